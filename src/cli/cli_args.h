@@ -52,6 +52,8 @@ struct CliOptions {
   std::optional<std::string> ltspicePath;    // spice-run: --ltspice PATH
   std::optional<std::string> wineCommand;    // spice-run: --wine CMD
   bool spiceBatch = false;                   // spice-run: --batch
+  std::optional<std::string> simulator;      // spice-run: --simulator ltspice|ngspice
+  std::optional<std::string> ngspicePath;    // spice-run: --ngspice PATH
 };
 
 // Parses the arguments after the program name. Returns false with a one-line reason for a usage

@@ -1,5 +1,6 @@
 #include "cli/spice_commands.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "bode/bode_data.h"
@@ -12,6 +13,7 @@
 #include "model/symbols.h"
 #include "spice/log_parser.h"
 #include "spice/ltspice_location.h"
+#include "spice/ngspice_runner.h"
 #include "spice/spice_runner.h"
 
 namespace vek::cli {
@@ -118,7 +120,8 @@ bool IsSpiceOption(CliCommand command, const std::string& arg) {
   const std::string_view name = OptionName(arg);
   if (name == "--range" || arg == "--json") return true;
   if (command != CliCommand::kSpiceRun) return false;
-  return name == "--kind" || name == "--ltspice" || name == "--wine" || arg == "--batch";
+  return name == "--kind" || name == "--ltspice" || name == "--wine" || arg == "--batch" || name == "--simulator" ||
+         name == "--ngspice";
 }
 
 bool ParseSpiceOption(const std::vector<std::string>& args, std::size_t& i, CliOptions& options, std::string& error) {
@@ -163,6 +166,24 @@ bool ParseSpiceOption(const std::vector<std::string>& args, std::size_t& i, CliO
     options.ltspicePath = value;
     return true;
   }
+  if (name == "--simulator") {
+    if (Twice(options.simulator.has_value(), name, error) ||
+        !TakeValue(args, i, name, value, error, "ltspice or ngspice"))
+      return false;
+    if (value != "ltspice" && value != "ngspice") {
+      error = "unknown simulator " + Quoted(value) + " (expected ltspice or ngspice)";
+      return false;
+    }
+    options.simulator = value;
+    return true;
+  }
+  if (name == "--ngspice") {
+    if (Twice(options.ngspicePath.has_value(), name, error) ||
+        !TakeValue(args, i, name, value, error, "the ngspice program PATH"))
+      return false;
+    options.ngspicePath = value;
+    return true;
+  }
   if (name == "--wine") {
     if (Twice(options.wineCommand.has_value(), name, error) ||
         !TakeValue(args, i, name, value, error, "the Wine command"))
@@ -186,6 +207,18 @@ bool FinishSpiceArgs(std::vector<std::string>& positional, CliOptions& options, 
   if (options.command == CliCommand::kSpiceRun && !options.spiceKind) {
     error = "spice-run needs --kind open|closed|freq";
     return false;
+  }
+  if (options.command == CliCommand::kSpiceRun) {
+    // Each program's options belong to it; given to the other they would silently do nothing.
+    const bool ngspice = options.simulator.value_or("ltspice") == "ngspice";
+    if (ngspice && (options.ltspicePath || options.wineCommand)) {
+      error = std::string(options.ltspicePath ? "--ltspice" : "--wine") + " needs --simulator ltspice";
+      return false;
+    }
+    if (!ngspice && options.ngspicePath) {
+      error = "--ngspice needs --simulator ngspice";
+      return false;
+    }
   }
   if (!options.spiceRange) {
     error = options.command == CliCommand::kSpiceRun ? "spice-run needs --range min|nom|max|full"
@@ -217,22 +250,34 @@ int RunSpiceRun(CVekDoc& doc, const CliOptions& options, std::string& out, std::
     return kExitUsage;
   }
 
+  const bool ngspice = options.simulator.value_or("ltspice") == "ngspice";
   SpiceRunner runner(doc.spiceResponse());
   runner.executable = options.ltspicePath ? *options.ltspicePath : DefaultLtspicePath();
   if (options.wineCommand) runner.wineCommand = *options.wineCommand;
+  NgspiceRunner ngspiceRunner(doc.spiceResponse());
+  if (options.ngspicePath) ngspiceRunner.executable = *options.ngspicePath;
   CollectingReporter reporter;
   runner.reporter = &reporter;
+  ngspiceRunner.reporter = &reporter;
   const bool closedLoop = *options.spiceKind == SpiceExportKind::kClosedLoop;
   const bool frequencyResponse = *options.spiceKind == SpiceExportKind::kFrequencyResponse;
 
   std::vector<std::string> lines;
   std::vector<std::string> errors;
+  std::vector<std::string> warnings;
   bool loopReplaced = false;
   const auto run = [&](bool batch, int r) {
     const RangePoint p = PointOf(s, r);
-    const SpiceRunResult result =
-        batch ? runner.RunSpiceBatch(closedLoop, frequencyResponse, s, lines, p.supply, p.duty)
-              : runner.RunSpiceInteractive(closedLoop, frequencyResponse, s, lines, p.supply, p.duty);
+    SpiceRunResult result;
+    if (ngspice) {
+      // ngspice has no window of its own: every run is a batch run.
+      result = ngspiceRunner.RunSpiceBatch(closedLoop, frequencyResponse, s, lines, p.supply, p.duty);
+      for (const std::string& w : ngspiceRunner.warnings)
+        if (std::find(warnings.begin(), warnings.end(), w) == warnings.end()) warnings.push_back(w);
+    } else {
+      result = batch ? runner.RunSpiceBatch(closedLoop, frequencyResponse, s, lines, p.supply, p.duty)
+                     : runner.RunSpiceInteractive(closedLoop, frequencyResponse, s, lines, p.supply, p.duty);
+    }
     if (!result.error.empty()) errors.push_back(result.error);
     loopReplaced = loopReplaced || result.loopReplaced;
   };
@@ -254,6 +299,7 @@ int RunSpiceRun(CVekDoc& doc, const CliOptions& options, std::string& out, std::
   }
 
   out += Output(options, lines, loopReplaced ? &doc.spiceResponse() : nullptr);
+  for (const std::string& w : warnings) err += "vek-cli: warning: " + OneLine(w) + "\n";
   for (const std::string& m : reporter.messages) err += "vek-cli: warning: " + OneLine(m) + "\n";
   for (const std::string& e : errors) err += "vek-cli: " + OneLine(e) + "\n";
   return errors.empty() ? kExitOk : kExitFile;

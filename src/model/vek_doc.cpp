@@ -37,7 +37,12 @@ void CVekDoc::ClearExchangeData() {
   measurementLoaded = false;
   plantMeasurementLoaded = false;
   m_spice.Clear();
+  WipeActionLog();
+}
+
+void CVekDoc::WipeActionLog() {
   m_log.clear();
+  ++m_logWipes;
 }
 
 void CVekDoc::NewDocument() {

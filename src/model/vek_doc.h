@@ -35,6 +35,14 @@ class CVekDoc {
   SpiceLoopResponse& spiceResponse() { return m_spice; }
   const SpiceLoopResponse& spiceResponse() const { return m_spice; }
   const std::vector<std::string>& actionLog() const { return m_log; }
+  // For the user-interface layer, which records its own rejections (an enumeration value the
+  // list does not hold) beside the document's entries.
+  void AddLogLine(const std::string& line) { m_log.push_back(line); }
+  // Empties the action log (the debug log's "Wipe").
+  void WipeActionLog();
+  // Counts every emptying of the action log (wipe, new design, reset), so that a display of the log
+  // knows its lines are gone even when as many new ones have come in since.
+  unsigned actionLogWipes() const { return m_logWipes; }
 
   // Set by a measurement import; cleared by a new design and a reset.
   bool measurementLoaded = false;
@@ -71,6 +79,7 @@ class CVekDoc {
 
   CSymbols m_symbols;
   std::vector<std::string> m_log;
+  unsigned m_logWipes = 0;
   CBodeData m_bode;
   SpiceLoopResponse m_spice;
   std::string m_path;

@@ -1,0 +1,36 @@
+#include "app/command_line.h"
+
+#include "model/number_text.h"
+
+namespace vek {
+
+std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QString* error) {
+  CommandLine line;
+  auto fail = [error](const QString& message) {
+    if (error) *error = message;
+    return std::nullopt;
+  };
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString& a = arguments[i];
+    if (a == QStringLiteral("--screenshot") || a == QStringLiteral("--input-tab") ||
+        a == QStringLiteral("--review-tab")) {
+      if (i + 1 >= arguments.size()) return fail(a + QStringLiteral(" needs a value"));
+      const QString value = arguments[++i];
+      if (a == QStringLiteral("--screenshot")) {
+        if (value.isEmpty()) return fail(QStringLiteral("--screenshot needs a file name"));
+        line.screenshotFile = value;
+        continue;
+      }
+      const std::optional<int> n = ParseInt(value.toStdString());
+      if (!n || *n < 0) return fail(a + QStringLiteral(" needs a tab number from 0, not \"") + value + '"');
+      (a == QStringLiteral("--input-tab") ? line.inputTab : line.reviewTab) = *n;
+      continue;
+    }
+    if (a.startsWith(QStringLiteral("--"))) return fail(QStringLiteral("unknown option ") + a);
+    if (!line.designFile.isEmpty()) return fail(QStringLiteral("only one design file can be opened"));
+    line.designFile = a;
+  }
+  return line;
+}
+
+}  // namespace vek

@@ -1,0 +1,23 @@
+#include <cstdio>
+
+#include <QApplication>
+
+#include "app/command_line.h"
+#include "app/vek_app.h"
+#include "ui/frame/app_settings.h"
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  QApplication::setOrganizationName(QString::fromLatin1(vek::kSettingsCompany));
+  QApplication::setApplicationName(QString::fromLatin1(vek::kApplicationTitle));
+
+  QString error;
+  const std::optional<vek::CommandLine> line = vek::ParseCommandLine(QApplication::arguments().mid(1), &error);
+  if (!line) {
+    std::fprintf(stderr, "vek: %s\n%s\n", error.toLocal8Bit().constData(), vek::kUsage);
+    return 2;
+  }
+  vek::CVekApp app;
+  if (const std::optional<int> exitCode = app.Start(*line)) return *exitCode;
+  return QApplication::exec();
+}

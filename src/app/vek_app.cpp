@@ -1,0 +1,89 @@
+#include "app/vek_app.h"
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QImage>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "ui/frame/app_settings.h"
+#include "ui/frame/main_frame.h"
+#include "ui/help/help_dialogs.h"
+#include "ui/input/vek_view_user.h"
+#include "ui/review/vek_view_review.h"
+
+namespace vek {
+
+namespace {
+
+void PrintError(const QString& message) {
+  std::fprintf(stderr, "vek: %s\n", message.toLocal8Bit().constData());
+}
+
+// Selects tab `index` of a tab control; false when there is no such tab or it is not shown.
+bool SelectTab(QTabWidget* tabs, int index, const char* option) {
+  if (index < 0) return true;
+  if (index >= tabs->count() || !tabs->isTabVisible(index)) {
+    PrintError(QStringLiteral("%1 %2: there is no such tab shown for this design").arg(option).arg(index));
+    return false;
+  }
+  tabs->setCurrentIndex(index);
+  return true;
+}
+
+}  // namespace
+
+CVekApp::CVekApp() = default;
+CVekApp::~CVekApp() = default;
+
+std::optional<int> CVekApp::Start(const CommandLine& line) {
+  // The toolkit provides what the start-up of a Windows build prepares by hand: the rich-text and
+  // common controls, OLE, per-document taskbar tabs and DDE shell-open have nothing to set up here.
+  // Settings live under QSettings(kSettingsCompany, kSettingsApplication).
+  m_ltspicePath = LtspiceProgramPath();
+
+  // The document starts as a new design (defaults, two recalculations); the frame shows it.
+  m_signals = std::make_unique<CDocSignals>(m_doc);
+  m_frame = std::make_unique<CMainFrame>(*m_signals);
+
+  if (!line.designFile.isEmpty()) {
+    QString error;
+    if (!m_frame->OpenDesign(line.designFile, &error)) {
+      PrintError(error.isEmpty() ? QStringLiteral("cannot open %1").arg(line.designFile) : error);
+      return 1;
+    }
+  }
+  if (!line.screenshotFile.isEmpty()) return TakeScreenshot(line);
+
+  if (!SelectTab(m_frame->inputView()->tabs(), line.inputTab, "--input-tab") ||
+      !SelectTab(m_frame->reviewView()->tabs(), line.reviewTab, "--review-tab"))
+    return 2;
+  m_frame->RestoreWindowPlacement();
+  CMainFrame* frame = m_frame.get();
+  // Once the event loop runs: the background services and the welcome window.
+  QTimer::singleShot(0, frame, [frame] {
+    frame->StartBackgroundServices();
+    ShowWelcomeWindow(frame);
+  });
+  return std::nullopt;
+}
+
+int CVekApp::TakeScreenshot(const CommandLine& line) {
+  if (!SelectTab(m_frame->inputView()->tabs(), line.inputTab, "--input-tab") ||
+      !SelectTab(m_frame->reviewView()->tabs(), line.reviewTab, "--review-tab"))
+    return 2;
+  // A fixed size, whatever placement the settings hold, so that pictures of the window compare.
+  m_frame->resize(1306, 856);
+  m_frame->show();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  const QImage image = m_frame->grab().toImage();
+  if (image.isNull() || !image.save(line.screenshotFile, "PNG")) {
+    PrintError(QStringLiteral("cannot write the picture %1").arg(line.screenshotFile));
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace vek

@@ -1,0 +1,99 @@
+#include "ui/controls/tab_property_page.h"
+
+#include <QMouseEvent>
+
+namespace vek {
+
+namespace {
+
+bool ValidOrdinal(int ordinal) {
+  return ordinal >= 0 && ordinal < kSymbolCount;
+}
+
+}  // namespace
+
+CTabPropertyPage::CTabPropertyPage(CDocSignals& signals_, QWidget* parent) : QWidget(parent), m_signals(signals_) {}
+
+CEditDouble* CTabPropertyPage::NewEdit() {
+  auto* control = new CEditDouble(this);
+  connect(control, &CEditDouble::DefaultComMsg, this, &CTabPropertyPage::OnEditDoubleMsg, Qt::DirectConnection);
+  return control;
+}
+
+CComboBoxVek* CTabPropertyPage::NewCombo() {
+  auto* control = new CComboBoxVek(this);
+  connect(control, &CComboBoxVek::DefaultComMsg, this, &CTabPropertyPage::OnComboBoxVekMsg, Qt::DirectConnection);
+  return control;
+}
+
+CComboEnum* CTabPropertyPage::NewEnum() {
+  auto* control = new CComboEnum(this);
+  connect(control, &CComboEnum::DefaultComMsg, this, &CTabPropertyPage::OnComboEnumMsg, Qt::DirectConnection);
+  return control;
+}
+
+CEditDouble* CTabPropertyPage::NewDisplay() {
+  CEditDouble* control = NewEdit();
+  control->setReadOnly(true);
+  return control;
+}
+
+void CTabPropertyPage::OnEditDoubleMsg(CEditDouble* control, int ordinal) {
+  if (control == nullptr || !ValidOrdinal(ordinal)) return;
+  const int flags = control->TakeFlags();
+  CSymbol& sym = doc().symbols()[ordinal];
+  if (flags & CEditExArg::kFlagEntered) {
+    sym.SetByUser(control->ReadValue());
+    doc().RecalculateAfterChange(ordinal);
+  }
+  if (flags & CEditExArg::kFlagRefresh) control->SetValue(sym.value);
+}
+
+void CTabPropertyPage::OnComboBoxVekMsg(CComboBoxVek* control, int ordinal) {
+  if (control == nullptr || !ValidOrdinal(ordinal)) return;
+  const int flags = control->TakeFlags();
+  if (!(flags & CEditExArg::kFlagEntered)) return;
+  CSymbol& sym = doc().symbols()[ordinal];
+  if (flags & CEditExArg::kKindCalculated) {
+    sym.RevertToCalculated();
+  } else if (flags & CEditExArg::kKindLowerPreferred) {
+    sym.SetByUser(control->lowerPreferred());
+  } else if (flags & CEditExArg::kKindUpperPreferred) {
+    sym.SetByUser(control->upperPreferred());
+  } else {
+    sym.SetByUser(control->ReadValue());
+  }
+  doc().RecalculateAfterChange(ordinal);
+}
+
+void CTabPropertyPage::OnComboEnumMsg(CComboEnum* control, int ordinal) {
+  if (control == nullptr || !ValidOrdinal(ordinal)) return;
+  control->TakeFlags();
+  doc().symbols()[ordinal].SetByUser(control->selectedValue());
+  // A choice from a list is not an edit of a number: the design is not marked modified.
+  doc().RecalculateAfterChange(kHintAll);
+}
+
+void CTabPropertyPage::ChooseRadio(CSymbol& symbol, int member) {
+  symbol.active = true;
+  symbol.calculated = member;
+  symbol.enumValue = member;
+  if (!symbol.userSet) symbol.value = member;
+  doc().RecalculateAfterChange(kHintAll);
+  OnUpdate(kHintAll);
+}
+
+void CTabPropertyPage::mouseReleaseEvent(QMouseEvent* event) {
+  QWidget::mouseReleaseEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  // The innermost child may be part of a control (a combo's edit field); take the first widget on
+  // the way up that accepts the focus.
+  for (QWidget* w = childAt(event->position().toPoint()); w != nullptr && w != this; w = w->parentWidget()) {
+    if (w->focusPolicy() != Qt::NoFocus && w->isEnabled()) {
+      w->setFocus(Qt::MouseFocusReason);
+      return;
+    }
+  }
+}
+
+}  // namespace vek

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace vek {
+
+inline constexpr char kPlbExceededText[] = "WARNING: Exceeded PLB!";
+inline constexpr char kPlbInitialText[] = "Power Loss Budget Used (100%)";
+
+// What the status bar's loss-budget panes show for the used loss, the allowed loss and the used
+// fraction of the budget.
+struct PlbStatus {
+  int percent = 0;        // the fraction in percent, truncated towards zero
+  int gaugePosition = 1;  // 1..100
+  bool gaugeShown = true;
+  std::string gaugeText;  // empty, or the warning shown in place of the gauge
+  std::string lossText;   // "Power Loss Budget: %2.1f W used of %2.1f W allowed"
+};
+
+PlbStatus ComputePlbStatus(double totalLosses, double plbPower, double plbFraction);
+
+}  // namespace vek

@@ -1,0 +1,130 @@
+#include "ui/reports/summary_plots.h"
+
+#include <algorithm>
+
+#include "ui/graph/graph_renderer.h"
+
+namespace vek {
+
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+// The series of the frequency response page, so that both look alike.
+constexpr int kSeriesPlant = 0;
+constexpr int kSeriesComp = 1;
+constexpr int kSeriesLoop = 2;
+constexpr int kSeriesMeasured = 3;
+constexpr int kSeriesReference = 8;
+
+constexpr ColourRef kBlue = 0xFF0000;
+constexpr ColourRef kRed = 0x0000FF;
+constexpr ColourRef kGreen = 0x008000;
+constexpr ColourRef kBlack = 0x000000;
+constexpr ColourRef kWhite = 0xFFFFFF;
+
+constexpr double kReferenceFrom = 60.0;
+constexpr double kReferenceTo = 1000000.0;
+constexpr int kAxisTitleFont = 15;
+
+// A measured phase in degrees, turned by half a circle when the measurement is shown inverted, and
+// brought back inside one turn (the analyser's curves may have been continued beyond it).
+double MeasuredPhaseDegrees(double radians, bool minus180) {
+  double a = radians * kDegreesPerRadian;
+  if (minus180) a -= 180;
+  while (a > 360) a -= 360;
+  while (a < -360) a += 360;
+  return a;
+}
+
+}  // namespace
+
+void BuildSummaryPlot(CGraphModel& plot, const CVekDoc& doc, SummaryPicture which) {
+  const CSymbols& s = doc.symbols();
+  const bool phase = which == SummaryPicture::kPhasePlot;
+
+  // A picture in a document: white all over, whatever the screen's colours.
+  plot.backColour = kWhite;
+  plot.plotColour = kWhite;
+  plot.gridColour = 0xE1E1E1;
+  plot.textColour = kBlack;
+  plot.title.text.clear();
+  plot.xTitle.text = "Frequency (Hz)";
+  plot.yTitle.text = phase ? "Phase (Degrees)" : "Magnitude (dB)";
+  plot.xTitle.fontHeight = kAxisTitleFont;
+  plot.yTitle.fontHeight = kAxisTitleFont;
+  plot.xAxis.logScale = true;
+  plot.xAxis.autoRange = false;
+  plot.xAxis.min = 50;
+  plot.xAxis.max = 1000000;
+  plot.xAxis.majorStep = 0;
+  plot.xAxis.minorStep = 0;
+  plot.yAxis.autoRange = false;
+  plot.yAxis.majorStep = phase ? 45 : 40;
+  plot.yAxis.minorStep = 0;
+
+  plot.series.clear();
+  plot.AddSeries(kSeriesPlant, kBlue, kSeriesSolid);
+  plot.AddSeries(kSeriesComp, kRed, kSeriesSolid);
+  plot.AddSeries(kSeriesLoop, kGreen, kSeriesSolid);
+  plot.AddSeries(kSeriesMeasured, kBlack, kSeriesSolid);
+  plot.AddSeries(kSeriesReference, kBlack, kSeriesDashed);
+
+  const double reference = phase ? s.Omd.value - 180 : 0;
+  plot.AddPoint(kReferenceFrom, reference, kSeriesReference);
+  plot.AddPoint(kReferenceTo, reference, kSeriesReference);
+
+  const FrequencyResponse& r = s.NominalResponse;
+  for (std::size_t j = 0; j < r.size(); ++j) {
+    const double f = r.Freq[j];
+    if (phase) {
+      plot.AddPoint(f, r.PlantPhase[j] * kDegreesPerRadian, kSeriesPlant);
+      plot.AddPoint(f, r.CompPhase[j] * kDegreesPerRadian, kSeriesComp);
+      plot.AddPoint(f, r.LoopPhase[j] * kDegreesPerRadian, kSeriesLoop);
+    } else {
+      plot.AddPoint(f, r.PlantGain[j], kSeriesPlant);
+      plot.AddPoint(f, r.CompGain[j], kSeriesComp);
+      plot.AddPoint(f, r.LoopGain[j], kSeriesLoop);
+    }
+  }
+
+  // The measured phase may leave the engine's frame; the frame always contains 0 degrees.
+  double least = 0;
+  double greatest = 0;
+  const int m = s.measurement_disp.enumValue;
+  if (doc.measurementLoaded && m >= 0 && m < kBodeMemories) {
+    const CBodeData& bode = doc.bodeData();
+    const auto mi = static_cast<std::size_t>(m);
+    if (phase) {
+      // m180 is 0 while the page's "-180 ph" box is ticked.
+      const bool minus180 = s.m180.enumValue == 0;
+      const std::size_t n = std::min(bode.phase[mi].size(), bode.phaseFreq[mi].size());
+      for (std::size_t i = 0; i < n; ++i) {
+        const double a = MeasuredPhaseDegrees(bode.phase[mi][i], minus180);
+        least = std::min(least, a);
+        greatest = std::max(greatest, a);
+        plot.AddPoint(bode.phaseFreq[mi][i], a, kSeriesMeasured);
+      }
+    } else {
+      const std::size_t n = std::min(bode.gain[mi].size(), bode.gainFreq[mi].size());
+      for (std::size_t i = 0; i < n; ++i) plot.AddPoint(bode.gainFreq[mi][i], bode.gain[mi][i], kSeriesMeasured);
+    }
+  }
+
+  if (phase) {
+    plot.yAxis.min = std::min(s.PhaseAxisMin, least);
+    plot.yAxis.max = std::max(s.PhaseAxisMax, greatest);
+  } else {
+    plot.yAxis.min = s.GainAxisMin;
+    plot.yAxis.max = s.GainAxisMax;
+  }
+}
+
+QImage RenderSummaryPlot(const CVekDoc& doc, SummaryPicture which, QSize size) {
+  if (which == SummaryPicture::kCircuitDiagram || size.isEmpty()) return QImage();
+  CGraphModel plot;
+  BuildSummaryPlot(plot, doc, which);
+  return RenderGraphToImage(plot, size);
+}
+
+}  // namespace vek

@@ -1,0 +1,637 @@
+#include "ui/response/tab_tab_review_graph.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "model/enumerations.h"
+#include "model/number_text.h"
+#include "ui/graph/mfc_ctrl_graph.h"
+
+namespace vek {
+
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+// Series ids shared by both plots.
+constexpr int kSeriesPlant = 0;
+constexpr int kSeriesComp = 1;
+constexpr int kSeriesLoop = 2;
+constexpr int kSeriesMeasured = 3;
+constexpr int kSeriesSpice = 4;
+constexpr int kSeriesFxMax = 5;
+constexpr int kSeriesFxMin = 6;
+constexpr int kSeriesFxNominal = 7;
+constexpr int kSeriesReference = 8;
+constexpr int kSeriesCursor = 9;
+
+constexpr ColourRef kBlue = 0xFF0000;
+constexpr ColourRef kRed = 0x0000FF;
+constexpr ColourRef kGreen = 0x008000;
+constexpr ColourRef kBlack = 0x000000;
+constexpr ColourRef kTeal = 0x808000;
+
+// The reference lines (0 dB, and Omd - 180 degrees) run over this span of frequencies.
+constexpr double kReferenceFrom = 60.0;
+constexpr double kReferenceTo = 1000000.0;
+
+constexpr int kAxisTitleFont = 15;
+
+const char* const kNotAvailable = "n/a";
+
+int CSymbols::*const kDisplayState[] = {&CSymbols::DisplayPlant, &CSymbols::DisplayComp, &CSymbols::DisplayOpen,
+                                        &CSymbols::DisplayBode, &CSymbols::DisplaySpice};
+
+QString FromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A measured phase as the page plots it: degrees, turned by half a circle when asked, brought back
+// inside one turn either way (the analyser's curves may have been continued beyond it).
+double MeasuredPhaseDegrees(double radians, bool minus180) {
+  double a = radians * kDegreesPerRadian;
+  if (minus180) a -= 180;
+  if (!std::isfinite(a)) return a;
+  while (a > 360) a -= 360;
+  while (a < -360) a += 360;
+  return a;
+}
+
+// Index of the entry of freqs nearest to f; the first one on ties and when no distance compares.
+std::size_t NearestIndex(const std::vector<double>& freqs, double f) {
+  std::size_t best = 0;
+  double bestDistance = std::fabs(freqs.empty() ? 0.0 : freqs[0] - f);
+  for (std::size_t i = 1; i < freqs.size(); ++i) {
+    const double d = std::fabs(freqs[i] - f);
+    if (d < bestDistance || (std::isnan(bestDistance) && !std::isnan(d))) {
+      best = i;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+QLineEdit* NewReadOut(QWidget* parent, const char* name, int width) {
+  auto* field = new QLineEdit(parent);
+  field->setObjectName(QString::fromLatin1(name));
+  field->setReadOnly(true);
+  field->setFocusPolicy(Qt::NoFocus);
+  field->setMinimumWidth(width);
+  return field;
+}
+
+}  // namespace
+
+CTabTabReviewGraph::CTabTabReviewGraph(CDocSignals& signals_, QWidget* parent) : CReviewPage(signals_, parent) {
+  BuildControls();
+  // Initialisation: the boxes' first states; the measurement box follows whether one is loaded.
+  m_curveBox[kPlant]->setChecked(true);
+  m_curveBox[kLoop]->setChecked(true);
+  m_measured180->setChecked(true);
+  m_curveBox[kComp]->setChecked(false);
+  m_curveBox[kSpice]->setChecked(false);
+  m_plant180->setChecked(false);
+  m_curveBox[kMeasured]->setChecked(MeasurementLoaded());
+
+  InitialisePlot(*m_gain, "Magnitude (dB)", -120, 120, 20);
+  InitialisePlot(*m_phase, "Phase (Degrees)", -180, 180, 45);
+}
+
+void CTabTabReviewGraph::BuildControls() {
+  // --- Bode plot group: curve boxes with their cursor read-outs, measurement choices ---
+  m_bodeGroup = new QGroupBox(QStringLiteral("Bode Plot "), this);
+  m_bodeGroup->setObjectName(QStringLiteral("bodePlotGroup"));
+  static const char* const kBoxText[] = {"Plant - blue", "Comp - red", "Loop - green", "Measured - blk",
+                                         "Spice - blk"};
+  static const char* const kBoxName[] = {"plantBox", "compBox", "loopBox", "measuredBox", "spiceBox"};
+  static const char* const kCursorName[] = {"plantCursor", "compCursor", "loopCursor", "measuredCursor",
+                                            "spiceCursor"};
+  for (int c = 0; c < kCurveCount; ++c) {
+    m_curveBox[c] = new QCheckBox(QString::fromUtf8(kBoxText[c]), m_bodeGroup);
+    m_curveBox[c]->setObjectName(QString::fromLatin1(kBoxName[c]));
+    m_cursor[c] = NewReadOut(m_bodeGroup, kCursorName[c], 124);
+    connect(m_curveBox[c], &QCheckBox::clicked, this, [this, c] { OnCurveBox(c); });
+  }
+  m_measured180 = new QCheckBox(QStringLiteral("-180 ph"), m_bodeGroup);
+  m_measured180->setObjectName(QStringLiteral("measured180"));
+  m_plant180 = new QCheckBox(QStringLiteral("-180 ph"), m_bodeGroup);
+  m_plant180->setObjectName(QStringLiteral("plant180"));
+  connect(m_measured180, &QCheckBox::clicked, this, [this] { OnMeasured180(); });
+  connect(m_plant180, &QCheckBox::clicked, this, [this] { OnPlant180(); });
+
+  const CSymbols& s = doc().symbols();
+  m_measurementList = new QComboBox(m_bodeGroup);
+  m_measurementList->setObjectName(QStringLiteral("measurementList"));
+  m_measurementList->setToolTip(FromUtf8(s.measurement_disp.name + " - " + s.measurement_disp.description));
+  m_plantList = new QComboBox(m_bodeGroup);
+  m_plantList->setObjectName(QStringLiteral("plantList"));
+  m_plantList->setToolTip(FromUtf8(s.plant_measurement_disp.name + " - " + s.plant_measurement_disp.description));
+  for (QComboBox* list : {m_measurementList, m_plantList}) {
+    // Trace names can be long: the closed list keeps its width, the open one shows them whole.
+    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    list->setMinimumContentsLength(10);
+  }
+  connect(m_measurementList, &QComboBox::activated, this, [this](int index) { OnMeasurementChosen(index); });
+  connect(m_plantList, &QComboBox::activated, this, [this](int index) { OnPlantMemoryChosen(index); });
+
+  // One row per curve; each measured memory list sits under the curve it feeds.
+  auto* bodeLayout = new QGridLayout(m_bodeGroup);
+  bodeLayout->setHorizontalSpacing(6);
+  bodeLayout->setVerticalSpacing(3);
+  const auto addCurve = [&](int curve, int row) {
+    bodeLayout->addWidget(m_curveBox[curve], row, 0);
+    bodeLayout->addWidget(m_cursor[curve], row, 1);
+  };
+  addCurve(kPlant, 0);
+  addCurve(kComp, 1);
+  addCurve(kLoop, 2);
+  addCurve(kMeasured, 3);
+  bodeLayout->addWidget(m_measurementList, 4, 0);
+  bodeLayout->addWidget(m_measured180, 4, 1);
+  addCurve(kSpice, 5);
+  bodeLayout->addWidget(m_plantList, 6, 0);
+  bodeLayout->addWidget(m_plant180, 6, 1);
+  bodeLayout->setColumnStretch(1, 1);
+  bodeLayout->setRowStretch(7, 1);
+
+  // --- Stability: nominal and measured rows ---
+  auto* stability = new QGroupBox(QStringLiteral("Stability"), this);
+  auto* stabilityLayout = new QGridLayout(stability);
+  stabilityLayout->setHorizontalSpacing(6);
+  stabilityLayout->setVerticalSpacing(3);
+  static const char* const kColumn[] = {"Fx", "P.m.", "G.m.", "Slope at Fx", "RHPZ"};
+  static const char* const kFigureName[] = {"Fx", "Pm", "Gm", "Slope", "Rhpz"};
+  static const int kFigureWidth[] = {64, 48, 48, 84, 64};
+  for (int f = 0; f < kFigureCount; ++f) {
+    auto* heading = new QLabel(QString::fromLatin1(kColumn[f]), stability);
+    heading->setAlignment(Qt::AlignCenter);
+    stabilityLayout->addWidget(heading, 0, f + 1);
+    m_nominal[f] = NewReadOut(stability, ("nominal" + std::string(kFigureName[f])).c_str(), kFigureWidth[f]);
+    m_measured[f] = NewReadOut(stability, ("measured" + std::string(kFigureName[f])).c_str(), kFigureWidth[f]);
+    stabilityLayout->addWidget(m_nominal[f], 1, f + 1);
+    stabilityLayout->addWidget(m_measured[f], 2, f + 1);
+  }
+  stabilityLayout->addWidget(new QLabel(QStringLiteral("Nominal"), stability), 1, 0);
+  stabilityLayout->addWidget(new QLabel(QStringLiteral("Measured"), stability), 2, 0);
+
+  // --- Stability sweep: min / max over the operating range ---
+  auto* sweep = new QGroupBox(QStringLiteral("Stability Sweep (min/max)"), this);
+  auto* sweepLayout = new QGridLayout(sweep);
+  sweepLayout->setHorizontalSpacing(6);
+  sweepLayout->setVerticalSpacing(3);
+  static const char* const kSweepLabel[] = {"Fx:", "P.m.:", "G.m.:", "Slope at Fx:", "RHPZ:"};
+  for (int f = 0; f < kFigureCount; ++f) {
+    m_sweep[f] = NewReadOut(sweep, ("sweep" + std::string(kFigureName[f])).c_str(), f < 3 ? 104 : 128);
+    const int row = f % 3;
+    const int column = (f / 3) * 2;
+    sweepLayout->addWidget(new QLabel(QString::fromLatin1(kSweepLabel[f]), sweep), row, column);
+    sweepLayout->addWidget(m_sweep[f], row, column + 1);
+  }
+
+  auto* figures = new QVBoxLayout;
+  figures->addWidget(stability);
+  figures->addWidget(sweep);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(m_bodeGroup);
+  top->addLayout(figures, 1);
+
+  // --- The two plots share the remaining height equally, gain above phase ---
+  m_gain = new CMfcCtrlGraph(this);
+  m_gain->setObjectName(QStringLiteral("gainPlot"));
+  m_phase = new CMfcCtrlGraph(this);
+  m_phase->setObjectName(QStringLiteral("phasePlot"));
+  for (CMfcCtrlGraph* plot : {m_gain, m_phase}) {
+    connect(plot, &CMfcCtrlGraph::MouseMoved, this, &CTabTabReviewGraph::OnGraphMouseMove);
+    connect(plot, &CMfcCtrlGraph::MouseLeft, this, &CTabTabReviewGraph::OnGraphMouseLeave);
+  }
+
+  auto* page = new QVBoxLayout(this);
+  page->setContentsMargins(4, 4, 4, 3);
+  page->setSpacing(4);
+  page->addLayout(top);
+  page->addWidget(m_gain, 1);
+  page->addWidget(m_phase, 1);
+}
+
+void CTabTabReviewGraph::InitialisePlot(CMfcCtrlGraph& plot, const char* yTitle, double yMin, double yMax,
+                                        double yStep) {
+  plot.yTitle.text = yTitle;
+  plot.xTitle.text = "Frequency (Hz)";
+  plot.yTitle.fontHeight = kAxisTitleFont;
+  plot.xTitle.fontHeight = kAxisTitleFont;
+  // Both plots go without a chart title: the axis titles say what they show, and the height is
+  // better spent on the curves.
+  plot.title.text.clear();
+  plot.xAxis.logScale = true;
+  plot.xAxis.autoRange = false;
+  plot.xAxis.min = 50;
+  plot.xAxis.max = 1000000;
+  plot.xAxis.majorStep = 0;
+  plot.xAxis.minorStep = 0;
+  plot.yAxis.autoRange = false;
+  plot.yAxis.min = yMin;
+  plot.yAxis.max = yMax;
+  plot.yAxis.majorStep = yStep;
+  plot.yAxis.minorStep = 0;
+}
+
+bool CTabTabReviewGraph::MeasurementLoaded() {
+  return doc().measurementLoaded;
+}
+
+int CTabTabReviewGraph::MeasuredMemory() const {
+  const int m = const_cast<CTabTabReviewGraph*>(this)->doc().symbols().measurement_disp.enumValue;
+  return m >= 0 && m < kBodeMemories ? m : -1;
+}
+
+void CTabTabReviewGraph::SetText(QLineEdit* field, const std::string& text) {
+  field->setText(FromUtf8(text));
+}
+
+void CTabTabReviewGraph::OnUpdate(int hint) {
+  Refresh(hint);
+}
+
+void CTabTabReviewGraph::Refresh(int hint) {
+  CSymbols& s = doc().symbols();
+  const bool loaded = MeasurementLoaded();
+  // The lists store a choice the moment the user makes it (OnMeasurementChosen, OnPlantMemoryChosen),
+  // so here they only follow their symbols: taking the list's selection back into the symbol would
+  // undo a value that a loaded design or the Generic plant's fallback has just set.
+  s.measurement_disp.active = loaded;
+  s.plant_measurement_disp.active = loaded && s.top.enumValue == kGeneric;
+
+  m_curveBox[kMeasured]->setChecked(s.DisplayBode != 0);
+  FillMemoryLists(hint);
+  UpdateGraph();
+  ShowFigures();
+  SetHorizontalRange();
+}
+
+void CTabTabReviewGraph::FillMemoryLists(int hint) {
+  const CBodeData& bode = doc().bodeData();
+  std::array<std::string, kBodeMemories> texts = bode.memoryName;
+  const std::size_t traces = std::min({bode.traceNames.size(), bode.traceMemory.size(),
+                                       static_cast<std::size_t>(kBodeMemories)});
+  for (std::size_t t = 0; t < traces; ++t) {
+    const int memory = bode.traceMemory[t];
+    if (memory >= 0 && memory < kBodeMemories) texts[static_cast<std::size_t>(memory)] = bode.traceNames[t];
+  }
+
+  const CSymbols& s = doc().symbols();
+  const std::pair<QComboBox*, const CSymbol*> lists[] = {{m_measurementList, &s.measurement_disp},
+                                                         {m_plantList, &s.plant_measurement_disp}};
+  for (const auto& [list, symbol] : lists) {
+    const QSignalBlocker quiet(list);
+    // Refill the texts in place so an open list is not closed under the user.
+    for (int i = 0; i < kBodeMemories; ++i) {
+      const QString text = FromUtf8(texts[static_cast<std::size_t>(i)]);
+      if (i < list->count()) {
+        list->setItemText(i, text);
+      } else {
+        list->addItem(text, i);
+      }
+    }
+    if (hint != symbol->ordinal) {
+      const int index = list->findData(symbol->enumValue);
+      list->setCurrentIndex(index);
+    }
+    list->setEnabled(symbol->active);
+  }
+}
+
+void CTabTabReviewGraph::UpdateGraph() {
+  CVekDoc& d = doc();
+  CSymbols& s = d.symbols();
+  d.AddLogLine("CTabTabReviewGraph::UpdateGraph");
+
+  // Right after loading a design its saved states set the boxes once; otherwise the boxes rule.
+  if (s.loadedFromArchive) {
+    for (int c = 0; c < kCurveCount; ++c) m_curveBox[c]->setChecked(s.*kDisplayState[c] != 0);
+    s.loadedFromArchive = false;
+  } else {
+    for (int c = 0; c < kCurveCount; ++c) s.*kDisplayState[c] = m_curveBox[c]->isChecked() ? 1 : 0;
+  }
+  if (!MeasurementLoaded()) {
+    m_curveBox[kMeasured]->setChecked(false);
+    s.DisplayBode = 0;
+  }
+  if (d.spiceResponse().empty()) {
+    m_curveBox[kSpice]->setChecked(false);
+    s.DisplaySpice = 0;
+  }
+
+  const ColourRef window = [this] {
+    const QColor c = palette().color(QPalette::Base);
+    return Rgb(c.red(), c.green(), c.blue());
+  }();
+  for (CMfcCtrlGraph* plot : {m_gain, m_phase}) {
+    plot->backColour = window;
+    plot->plotColour = 0xFFFFFF;
+    plot->gridColour = 0xE1E1E1;
+    plot->textColour = kBlack;
+    for (int id : {0, 1, 2, 3, 4, 7, 9, 8, 5, 6}) plot->RemoveSeries(id);
+    plot->AddSeries(kSeriesPlant, kBlue, kSeriesSolid);
+    plot->AddSeries(kSeriesComp, kRed, kSeriesSolid);
+    plot->AddSeries(kSeriesLoop, kGreen, kSeriesSolid);
+    plot->AddSeries(kSeriesMeasured, kBlack, kSeriesSolid);
+    plot->AddSeries(kSeriesSpice, kBlack, kSeriesSolid);
+    plot->AddSeries(kSeriesFxMax, kTeal, kSeriesDashed);
+    plot->AddSeries(kSeriesFxMin, kTeal, kSeriesDashed);
+    plot->AddSeries(kSeriesFxNominal, kBlack, kSeriesDashed);
+    plot->AddSeries(kSeriesCursor, kBlack, kSeriesDashed);
+    plot->AddSeries(kSeriesReference, kBlack, kSeriesDashed);
+  }
+
+  const FrequencyResponse& r = s.NominalResponse;
+  const std::size_t n = r.size();
+  // The gain frame comes from the engine even for a response without points, so an empty design
+  // still shows a plot with its grid.
+  m_gain->yAxis.min = s.GainAxisMin;
+  m_gain->yAxis.max = s.GainAxisMax;
+  m_gain->yAxis.majorStep = 20;
+  m_gain->yAxis.minorStep = 0;
+  if (n > 0) {
+    // The reference lines span the plotted frequencies within 60 Hz to 1 MHz, so they show at any
+    // switching frequency rather than only when the plot reaches 1 MHz.
+    const double from = std::max(kReferenceFrom, r.Freq.front());
+    const double to = std::min(kReferenceTo, r.Freq.back());
+    const std::size_t k = static_cast<std::size_t>(s.CrossoverIndex) < n ? s.CrossoverIndex : 0;
+    const double fx = r.Freq[k];
+    const double phaseReference = s.Omd.value - 180;
+
+    m_gain->AddPoint(from, 0, kSeriesReference);
+    m_gain->AddPoint(to, 0, kSeriesReference);
+    m_gain->AddPoint(fx, s.GainAxisMin, kSeriesFxNominal);
+    m_gain->AddPoint(fx, s.GainAxisMax, kSeriesFxNominal);
+    m_gain->AddPoint(s.FxMax, s.GainAxisMin, kSeriesFxMax);
+    m_gain->AddPoint(s.FxMax, s.GainAxisMax, kSeriesFxMax);
+    m_gain->AddPoint(s.FxMin, s.GainAxisMin, kSeriesFxMin);
+    m_gain->AddPoint(s.FxMin, s.GainAxisMax, kSeriesFxMin);
+
+    m_phase->AddPoint(from, phaseReference, kSeriesReference);
+    m_phase->AddPoint(to, phaseReference, kSeriesReference);
+    m_phase->AddPoint(fx, s.PhaseAxisMin, kSeriesFxNominal);
+    m_phase->AddPoint(fx, s.PhaseAxisMax, kSeriesFxNominal);
+    m_phase->AddPoint(s.FxMax, s.PhaseAxisMax, kSeriesFxMax);
+    m_phase->AddPoint(s.FxMax, s.PhaseAxisMin, kSeriesFxMax);
+    m_phase->AddPoint(s.FxMin, s.PhaseAxisMax, kSeriesFxMin);
+    m_phase->AddPoint(s.FxMin, s.PhaseAxisMin, kSeriesFxMin);
+  }
+
+  for (std::size_t j = 0; j < n; ++j) {
+    const double f = r.Freq[j];
+    if (s.DisplayPlant) {
+      m_gain->AddPoint(f, r.PlantGain[j], kSeriesPlant);
+      m_phase->AddPoint(f, r.PlantPhase[j] * kDegreesPerRadian, kSeriesPlant);
+    }
+    if (s.DisplayComp) {
+      m_gain->AddPoint(f, r.CompGain[j], kSeriesComp);
+      m_phase->AddPoint(f, r.CompPhase[j] * kDegreesPerRadian, kSeriesComp);
+    }
+    if (s.DisplayOpen) {
+      m_gain->AddPoint(f, r.LoopGain[j], kSeriesLoop);
+      m_phase->AddPoint(f, r.LoopPhase[j] * kDegreesPerRadian, kSeriesLoop);
+    }
+  }
+
+  double least = 0;
+  double greatest = 0;
+  const int m = MeasuredMemory();
+  if (s.DisplayBode && m >= 0) {
+    const CBodeData& bode = d.bodeData();
+    const auto mi = static_cast<std::size_t>(m);
+    const std::size_t gains = std::min(bode.gain[mi].size(), bode.gainFreq[mi].size());
+    for (std::size_t i = 0; i < gains; ++i) m_gain->AddPoint(bode.gainFreq[mi][i], bode.gain[mi][i], kSeriesMeasured);
+    const std::size_t phases = std::min(bode.phase[mi].size(), bode.phaseFreq[mi].size());
+    const bool minus180 = m_measured180->isChecked();
+    for (std::size_t i = 0; i < phases; ++i) {
+      const double a = MeasuredPhaseDegrees(bode.phase[mi][i], minus180);
+      if (a < least) least = a;
+      if (a > greatest) greatest = a;
+      m_phase->AddPoint(bode.phaseFreq[mi][i], a, kSeriesMeasured);
+    }
+  }
+
+  if (s.DisplaySpice) {
+    const SpiceLoopResponse& spice = d.spiceResponse();
+    const std::size_t points =
+        std::min({spice.spiceFrequency.size(), spice.spiceGain.size(), spice.spicePhase.size()});
+    for (std::size_t i = 0; i < points; ++i) {
+      m_gain->AddPoint(spice.spiceFrequency[i], spice.spiceGain[i], kSeriesSpice);
+      m_phase->AddPoint(spice.spiceFrequency[i], spice.spicePhase[i], kSeriesSpice);
+    }
+  }
+
+  // The measured curve may leave the engine's frame; the frame always contains 0 degrees.
+  m_phase->yAxis.min = std::min(s.PhaseAxisMin, least);
+  m_phase->yAxis.max = std::max(s.PhaseAxisMax, greatest);
+  m_phase->yAxis.majorStep = 45;
+  m_phase->yAxis.minorStep = 0;
+
+  SetHorizontalRange();
+  AlignPlots();
+  m_gain->Redraw();
+  m_phase->Redraw();
+}
+
+void CTabTabReviewGraph::AlignPlots() {
+  // The gain labels ("-60") are narrower than the phase labels ("-180"); with a common label strip
+  // both plot areas start at the same x, so equal frequencies sit above each other.
+  int strip = kDefaultLabelStrip;
+  for (CMfcCtrlGraph* plot : {m_gain, m_phase}) {
+    plot->yLabelStripMin = 0;
+    plot->UpdateLayout();
+    strip = std::max(strip, plot->yLabels.width);
+  }
+  for (CMfcCtrlGraph* plot : {m_gain, m_phase}) {
+    plot->yLabelStripMin = strip;
+    plot->UpdateLayout();
+  }
+}
+
+void CTabTabReviewGraph::SetHorizontalRange() {
+  const FrequencyResponse& r = doc().symbols().NominalResponse;
+  for (CMfcCtrlGraph* plot : {m_gain, m_phase}) {
+    // Without points the plots keep the frame they were created with.
+    plot->xAxis.min = r.size() > 0 ? r.Freq.front() : 50;
+    plot->xAxis.max = r.size() > 0 ? r.Freq.back() : 1000000;
+    plot->xAxis.majorStep = 0;
+    plot->xAxis.minorStep = 0;
+  }
+}
+
+void CTabTabReviewGraph::ShowFigures() {
+  const CSymbols& s = doc().symbols();
+  const bool hasResponse = s.NominalResponse.size() > 0;
+
+  if (m_curveBox[kLoop]->isChecked() && hasResponse) {
+    SetText(m_nominal[kFx], CFormat("%1.0fHz", s.Fx_calc.value));
+    SetText(m_nominal[kPm], CFormat("%1.0f\u00b0", s.Omd_calc.value));
+    SetText(m_nominal[kGm], CFormat("%1.0fdB", s.Gm_calc.value));
+    SetText(m_nominal[kSlope], CFormat("%1.1fdB/dec", s.Slope.value));
+  } else {
+    for (int f : {kFx, kPm, kGm, kSlope}) SetText(m_nominal[f], kNotAvailable);
+  }
+
+  if (hasResponse) {
+    SetText(m_sweep[kFx], CFormat("%1.2f / %1.2fkHz", s.FxMin / 1000, s.FxMax / 1000));
+    SetText(m_sweep[kPm], CFormat("%1.0f / %1.0f\u00b0", s.PmMin, s.PmMax));
+    SetText(m_sweep[kGm], CFormat("%1.0f / %1.0fdB", s.GmMin, s.GmMax));
+    SetText(m_sweep[kSlope], CFormat("%1.1f / %1.1fdB/dec", s.SlopeMin, s.SlopeMax));
+  } else {
+    for (int f : {kFx, kPm, kGm, kSlope}) SetText(m_sweep[f], kNotAvailable);
+  }
+
+  const int top = s.top.enumValue;
+  if (top >= kFlybackDcm && top <= kSepic) {
+    SetText(m_nominal[kRhpz], CFormat("%1.1fkHz", s.Frhpz.value / 1000));
+    SetText(m_sweep[kRhpz], CFormat("%1.1f / %1.1fkHz", s.FrhpzMin.value / 1000, s.FrhpzMax.value / 1000));
+  } else {
+    SetText(m_nominal[kRhpz], kNotAvailable);
+    SetText(m_sweep[kRhpz], kNotAvailable);
+  }
+
+  const int m = MeasuredMemory();
+  if (m_curveBox[kMeasured]->isChecked() && MeasurementLoaded() && m >= 0) {
+    const CBodeData& bode = doc().bodeData();
+    const auto mi = static_cast<std::size_t>(m);
+    const double pm = bode.measuredPm[mi] - (m_measured180->isChecked() ? 180 : 0);
+    SetText(m_measured[kFx], CFormat("%1.0fHz", bode.measuredFx[mi]));
+    SetText(m_measured[kPm], CFormat("%1.0f\u00b0", pm));
+    SetText(m_measured[kGm], CFormat("%1.0fdB", bode.measuredGm[mi]));
+    SetText(m_measured[kSlope], CFormat("%1.1fdB/dec", bode.measuredSlope[mi]));
+    SetText(m_measured[kRhpz], "");
+  } else {
+    for (QLineEdit* field : m_measured) SetText(field, kNotAvailable);
+  }
+}
+
+void CTabTabReviewGraph::OnCurveBox(int curve) {
+  CSymbols& s = doc().symbols();
+  const bool on = m_curveBox[curve]->isChecked();
+  s.*kDisplayState[curve] = on ? 1 : 0;
+  for (CMfcCtrlGraph* plot : {m_gain, m_phase}) plot->SetSeriesVisible(on ? 1 : 0, curve);
+  Refresh(kHintAll);
+  m_gain->Redraw();
+  m_phase->Redraw();
+}
+
+void CTabTabReviewGraph::OnMeasured180() {
+  CSymbol& m180 = doc().symbols().m180;
+  m180.SetCalculatedEnum(m_measured180->isChecked() ? 0 : 1);
+  Refresh(m180.enumValue);
+  UpdateGraph();
+}
+
+void CTabTabReviewGraph::OnPlant180() {
+  CSymbol& plant180 = doc().symbols().plant180;
+  plant180.SetCalculatedEnum(m_plant180->isChecked() ? 0 : 1);
+  ReloadGenericPlant();
+}
+
+void CTabTabReviewGraph::OnMeasurementChosen(int index) {
+  if (index < 0) return;
+  CSymbol& chosen = doc().symbols().measurement_disp;
+  chosen.userSet = false;
+  chosen.SetCalculatedEnum(m_measurementList->itemData(index).toInt());
+  Refresh(chosen.ordinal);
+}
+
+void CTabTabReviewGraph::OnPlantMemoryChosen(int index) {
+  if (index < 0) return;
+  CSymbol& chosen = doc().symbols().plant_measurement_disp;
+  chosen.userSet = false;
+  chosen.SetCalculatedEnum(m_plantList->itemData(index).toInt());
+  ReloadGenericPlant();
+}
+
+void CTabTabReviewGraph::ReloadGenericPlant() {
+  CVekDoc& d = doc();
+  CSymbols& s = d.symbols();
+  if (s.top.enumValue == kGeneric) {
+    d.bodeData().FillGenericPlant(s.NominalResponse, s);
+    d.Recalculate();
+    // The plant is the design here: every view shows the new loop, this page among them.
+    d.UpdateAllViews(kHintAll);
+  }
+  Refresh(s.plant_measurement_disp.enumValue);
+  UpdateGraph();
+}
+
+void CTabTabReviewGraph::OnGraphMouseMove(CMfcCtrlGraph* graph) {
+  if (graph != m_gain && graph != m_phase) return;
+  const CSymbols& s = doc().symbols();
+  const FrequencyResponse& r = s.NominalResponse;
+  const std::size_t n = r.size();
+  if (n == 0) return;
+
+  const int w = graph->plotRect.width;
+  const int x = std::min(graph->notifyX - graph->plotRect.left, w);
+  const double position = w > 0 ? static_cast<double>(n) * x / w : 0.0;
+  const double rounded = std::floor(position + 0.5);
+  const std::size_t k = rounded <= 0 ? 0 : std::min(static_cast<std::size_t>(rounded), n - 1);
+  const double f = r.Freq[k];
+
+  m_bodeGroup->setTitle(FromUtf8(CFormat("Bode Plot (Gain/Phase at %1.2f Hz)", f)));
+  const auto readOut = [](double gain, double phaseDegrees) {
+    return CFormat("%1.2fdB / %1.2f\u00b0", gain, phaseDegrees);
+  };
+  if (s.DisplayPlant) SetText(m_cursor[kPlant], readOut(r.PlantGain[k], r.PlantPhase[k] * kDegreesPerRadian));
+  if (s.DisplayOpen) SetText(m_cursor[kLoop], readOut(r.LoopGain[k], r.LoopPhase[k] * kDegreesPerRadian));
+  if (s.DisplayComp) SetText(m_cursor[kComp], readOut(r.CompGain[k], r.CompPhase[k] * kDegreesPerRadian));
+
+  const SpiceLoopResponse& spice = doc().spiceResponse();
+  if (s.DisplaySpice && !spice.empty()) {
+    const std::size_t i = NearestIndex(spice.spiceFrequency, f);
+    if (i < spice.spiceGain.size() && i < spice.spicePhase.size()) {
+      SetText(m_cursor[kSpice], readOut(spice.spiceGain[i], spice.spicePhase[i]));
+    }
+  }
+
+  const int m = MeasuredMemory();
+  if (s.DisplayBode && m >= 0) {
+    const CBodeData& bode = doc().bodeData();
+    const auto mi = static_cast<std::size_t>(m);
+    if (!bode.gainFreq[mi].empty()) {
+      const std::size_t i = NearestIndex(bode.gainFreq[mi], f);
+      if (i < bode.gain[mi].size() && i < bode.phase[mi].size()) {
+        SetText(m_cursor[kMeasured],
+                readOut(bode.gain[mi][i], MeasuredPhaseDegrees(bode.phase[mi][i], m_measured180->isChecked())));
+      }
+    }
+  }
+
+  for (CMfcCtrlGraph* plot : {m_gain, m_phase}) {
+    plot->RemoveSeries(kSeriesCursor);
+    plot->AddSeries(kSeriesCursor, kBlack, kSeriesDashed);
+  }
+  m_gain->AddPoint(f, s.GainAxisMin, kSeriesCursor);
+  m_gain->AddPoint(f, s.GainAxisMax, kSeriesCursor);
+  m_phase->AddPoint(f, s.PhaseAxisMin, kSeriesCursor);
+  m_phase->AddPoint(f, s.PhaseAxisMax, kSeriesCursor);
+  m_gain->Redraw();
+  m_phase->Redraw();
+}
+
+void CTabTabReviewGraph::OnGraphMouseLeave(CMfcCtrlGraph* graph) {
+  if (graph != m_gain && graph != m_phase) return;
+  m_bodeGroup->setTitle(QStringLiteral("Bode Plot "));
+  for (int c : {kPlant, kLoop, kComp, kSpice, kMeasured}) m_cursor[c]->clear();
+  for (CMfcCtrlGraph* plot : {m_gain, m_phase}) {
+    plot->RemoveSeries(kSeriesCursor);
+    plot->Redraw();
+  }
+}
+
+}  // namespace vek

@@ -1,0 +1,58 @@
+#include "ui/review/review_pages.h"
+
+#include "ui/review/tab_review_circuit.h"
+
+namespace vek {
+
+const char* ReviewTabText(ReviewTab tab) {
+  switch (tab) {
+    case ReviewTab::kFrequencyResponse:
+      return "Frequency Response";
+    case ReviewTab::kCircuit:
+      return "Circuit";
+    case ReviewTab::kCoeffsInfineon:
+      return "Coeffs (Infineon)";
+    case ReviewTab::kCoeffsST:
+      return "Coeffs (ST)";
+    case ReviewTab::kCoeffsTI:
+      return "Coeffs (TI)";
+    case ReviewTab::kCoeffsMicrochip:
+      return "Coeffs (Microchip)";
+    case ReviewTab::kCoeffsNormalised:
+      return "Coeffs (Normalised)";
+    case ReviewTab::kPowerLossBudget:
+      return "Power Loss Budget";
+    case ReviewTab::kDebugLog:
+      return "Debug Log";
+    case ReviewTab::kSummary:
+      return "Summary";
+    case ReviewTab::kSpiceSimulation:
+      return "Spice Simulation";
+  }
+  return "";
+}
+
+bool IsCoefficientTab(ReviewTab tab) {
+  return tab >= ReviewTab::kCoeffsInfineon && tab <= ReviewTab::kCoeffsNormalised;
+}
+
+CReviewPage* CreateReviewPage(ReviewTab tab, CDocSignals& signals_, QWidget* parent) {
+  switch (tab) {
+    case ReviewTab::kCircuit:
+      return new CTabReviewCircuit(signals_, parent);
+    case ReviewTab::kFrequencyResponse:  // CTabTabReviewGraph
+    case ReviewTab::kCoeffsInfineon:     // CTabReviewCoefficientCalcInfineon
+    case ReviewTab::kCoeffsST:           // CTabReviewCoefficientCalcST
+    case ReviewTab::kCoeffsTI:           // CTabReviewCoefficientCalcTI
+    case ReviewTab::kCoeffsMicrochip:    // CTabReviewCoefficientCalcMicrochip
+    case ReviewTab::kCoeffsNormalised:   // CTabReviewCoefficientCalcGeneric
+    case ReviewTab::kPowerLossBudget:    // CTabReviewPLB
+    case ReviewTab::kDebugLog:           // CTabReviewDebug
+    case ReviewTab::kSummary:            // CTabReviewSummary
+    case ReviewTab::kSpiceSimulation:    // CTabReviewVerification
+      break;
+  }
+  return new CPlaceholderPage(signals_, parent);
+}
+
+}  // namespace vek

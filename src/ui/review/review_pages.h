@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+#include "ui/review/review_page.h"
+
+namespace vek {
+
+// The review view's pages in tab order.
+enum class ReviewTab : int {
+  kFrequencyResponse,
+  kCircuit,
+  kCoeffsInfineon,
+  kCoeffsST,
+  kCoeffsTI,
+  kCoeffsMicrochip,
+  kCoeffsNormalised,
+  kPowerLossBudget,
+  kDebugLog,
+  kSummary,
+  kSpiceSimulation,
+};
+inline constexpr int kReviewTabCount = 11;
+
+// The tab text of a page.
+const char* ReviewTabText(ReviewTab tab);
+// The digital coefficient pages, shown only for digital control.
+bool IsCoefficientTab(ReviewTab tab);
+
+// A page whose own class is not part of the program yet: it shows nothing.
+class CPlaceholderPage : public CReviewPage {
+  Q_OBJECT
+ public:
+  using CReviewPage::CReviewPage;
+  void OnUpdate(int) override {}
+};
+
+// Creates the page of a tab. The one place that knows which class serves which tab.
+CReviewPage* CreateReviewPage(ReviewTab tab, CDocSignals& signals_, QWidget* parent);
+
+}  // namespace vek

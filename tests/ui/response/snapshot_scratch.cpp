@@ -1,0 +1,23 @@
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include "ui/doc/doc_signals.h"
+#include "ui/graph/mfc_ctrl_graph.h"
+#include "ui/response/tab_tab_review_graph.h"
+using namespace vek;
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  CVekDoc doc;
+  CDocSignals sig(doc);
+  CTabTabReviewGraph page(sig);
+  int w = argc > 1 ? atoi(argv[1]) : 1000, h = argc > 2 ? atoi(argv[2]) : 800;
+  page.resize(w, h);
+  page.Refresh(kHintFirstRefresh);
+  page.grab().save("/tmp/graph_page.png");
+  CMfcCtrlGraph* p = page.phasePlot();
+  p->notifyX = p->plotRect.left + p->plotRect.width / 2;
+  page.OnGraphMouseMove(p);
+  page.grab().save("/tmp/graph_page_cursor.png");
+  page.gainPlot()->RenderToBitmap(QSize(600, 300)).save("/tmp/graph_gain_600.png");
+  return 0;
+}
