@@ -93,7 +93,17 @@ std::optional<double> ParseSpiceNumber(std::string_view text) {
   if (rest.rfind("\xC2\xB5", 0) == 0 || rest.rfind("\xB5", 0) == 0) return *mantissa * 1e-6;
   for (char c : rest)
     if (!std::isalpha(static_cast<unsigned char>(c))) return std::nullopt;
-  return *mantissa * SuffixScale(rest);
+  const double scale = SuffixScale(rest);
+  const std::string_view number = text.substr(0, sign + n);
+  if (scale == 1.0) return mantissa;
+  // A power of ten is applied through the decimal exponent, so "10u" is the double nearest to
+  // 1e-5, as the text means, not 10 times the double nearest to 1e-6.
+  const int exponent = static_cast<int>(std::lround(std::log10(scale)));
+  if (number.find_first_of("eE") == std::string_view::npos && std::pow(10.0, exponent) == scale) {
+    if (const std::optional<double> exact = ParseDouble(std::string(number) + "e" + std::to_string(exponent)))
+      return exact;
+  }
+  return *mantissa * scale;
 }
 
 // ---------------------------------------------------------------------------------------------

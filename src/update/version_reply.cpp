@@ -45,7 +45,7 @@ bool NestedTooDeep(std::string_view xml) {
 
 std::optional<VersionOffer> ParseVersionReply(std::string_view reply) {
   namespace pt = boost::property_tree;
-  if (false && NestedTooDeep(reply)) return std::nullopt;
+  if (NestedTooDeep(reply)) return std::nullopt;
   try {
     std::istringstream stream{std::string(reply)};
     pt::ptree tree;

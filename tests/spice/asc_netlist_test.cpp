@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <tuple>
@@ -16,6 +21,7 @@
 
 #include "bode/work_folder.h"
 #include "model/symbols.h"
+#include "model/vek_doc.h"
 #include "spice/ngspice_netlist.h"
 #include "spice/spice_export.h"
 #include "spice/spice_expression.h"
@@ -25,6 +31,11 @@ namespace vek {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
 
 const SpiceElement* Find(const SpiceNetlist& n, const std::string& name) {
   for (const SpiceElement& e : n.elements)
@@ -202,9 +213,20 @@ TEST(AscNetlist, BlockSymbolsBecomeSubcircuits) {
 // isolation, amplifier, compensator type and error amplifier, with and without a zener clamp, for
 // all three kinds of simulation.
 TEST(AscNetlist, EveryExportedSchematicNetlistsWithoutFaultAndTranslatesForNgspice) {
+  // The export makes every file it writes durable before renaming it; several hundred schematics
+  // are written here, so they go to a memory file system where there is one.
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::optional<std::string> restore = oldTmp ? std::optional<std::string>(oldTmp) : std::nullopt;
+  if (fs::is_directory("/dev/shm")) ::setenv("TMPDIR", "/dev/shm", 1);
   CWorkFolder folder("vek-netlist-test-", nullptr);
+  if (restore) {
+    ::setenv("TMPDIR", restore->c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
   std::set<std::tuple<int, int, int, int, std::vector<int>, std::string>> seen;
-  CSymbols s;
+  CVekDoc doc;  // the default design's values; only the choices below change
+  CSymbols& s = doc.symbols();
   int checked = 0;
   for (int top = 0; top <= 12; ++top)
     for (int rt = 0; rt <= 2; ++rt)
@@ -242,6 +264,28 @@ TEST(AscNetlist, EveryExportedSchematicNetlistsWithoutFaultAndTranslatesForNgspi
                       ASSERT_TRUE(WriteSpiceSchematic(kind == 1, kind == 2, s, asc, dir.string() + "/", 12.0, 0.4));
                       const SpiceNetlist n = NetlistSchematicFile(asc);
                       for (const NetlistProblem& p : n.problems) ADD_FAILURE() << p.text;
+                      // A net that reaches a single pin leads nowhere: a misspelt or missing label.
+                      // Only a source's output may stand alone: that is a probe (a sensed current,
+                      // a signal the chosen modulator does not use).
+                      std::map<std::string, int> pinsOn;
+                      std::set<std::string> sourceOutputs;
+                      for (const SpiceElement& e : n.elements) {
+                        for (const std::string& node : e.nodes) ++pinsOn[node];
+                        if (e.prefix == "B" || e.prefix == "E" || e.prefix == "H" || e.prefix == "V")
+                          sourceOutputs.insert(e.nodes[0]);
+                      }
+                      // Behavioural sources read nodes by name, which joins them as a pin would.
+                      static const std::regex read("V\\(([A-Za-z0-9_]+)(,([A-Za-z0-9_]+))?\\)");
+                      for (const SpiceElement& e : n.elements) {
+                        if (e.prefix != "B") continue;
+                        const std::string tail = e.Tail();
+                        for (std::sregex_iterator it(tail.begin(), tail.end(), read), end; it != end; ++it)
+                          for (int g : {1, 3})
+                            for (auto& [name, count] : pinsOn)
+                              if ((*it)[g].matched && Lower(name) == Lower((*it)[g].str())) ++count;
+                      }
+                      for (const auto& [node, count] : pinsOn)
+                        if (count < 2 && node != "0" && !sourceOutputs.count(node)) ADD_FAILURE() << "net " << node << " reaches one pin only";
                       const NgspiceDeck deck = MakeNgspiceDeck(n, {dir.string(), {}});
                       for (const std::string& w : deck.warnings) ADD_FAILURE() << w;
                       EXPECT_TRUE(deck.hasTransient);
@@ -261,7 +305,7 @@ TEST(AscNetlist, EveryExportedSchematicNetlistsWithoutFaultAndTranslatesForNgspi
                     }
   // All thirteen power stages, the controllers and modulators meet here; a change that makes the
   // loop above skip most of them would show as a much smaller number.
-  EXPECT_GT(checked, 300);
+  EXPECT_GT(checked, 300) << checked;
 }
 
 }  // namespace

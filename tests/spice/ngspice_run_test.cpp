@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Designs, NgspiceRun,
                          ::testing::Values(Design{"OpenLoopBuck", {}, false, 200},
                                            Design{"OpenLoopFlybackCcm", {{"top", 7}}, false, 300},
                                            Design{"ClosedLoopBuck", {}, true, 300}),
-                         [](const ::testing::TestParamInfo<Design>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Design>& p) { return std::string(p.param.name); });
 
 // ngspice that cannot be started, or that rejects its deck, is an error naming the cause; calc
 // and the loop response stay as they were and nothing is left behind.

@@ -223,7 +223,7 @@ TEST(NgspiceDeck, TranslatesWhatNgspiceLacks) {
   EXPECT_TRUE(Has(t, "\n.ic V(out)=3\n")) << t;
   EXPECT_TRUE(Has(t, "\n.save v(out) i(vprb_r1)\n")) << t;
   // No maximum step given: a ten-thousandth of the saved half millisecond.
-  EXPECT_TRUE(Has(t, "\n.tran 5.0000000000000002e-08 0.001 0.00050000000000000001 uic\n.end\n")) << t;
+  EXPECT_TRUE(Has(t, "\n.tran 4.9999999999999998e-08 0.001 0.00050000000000000001 uic\n.end\n")) << t;
   EXPECT_FALSE(Has(t, ".meas"));
   EXPECT_EQ(d.measurements.size(), 2u);
   EXPECT_EQ(d.currentVectors.at("r1"), "i(vprb_r1)");

@@ -88,7 +88,7 @@ def peak_current_mode(title, isolated, digital, note=None):
     if digital:
         # the controller sets the peak current through a DAC whose output ramps down by RampDelta
         # per clock (digital slope compensation)
-        d.block(206, 420, 270, 470, ["DAC", "RampDelta"], size=12)
+        d.block(196, 420, 274, 470, ["DAC", "RampDelta"], size=12)
         d.wire((CTRL_X, c["in2"][1]), (CTRL_X, 445), (270, 445))
         d.wire((238, 420), (238, c["in2"][1]), c["in2"])
         d.wire(CS, (CS[0], c["in1"][1]), c["in1"])

@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPalette>
+#include <QWheelEvent>
 
 #include "ui/controls/preferred_values.h"
 
@@ -18,8 +19,9 @@ const QColor kCalculatedBackground(200, 200, 255);
 
 CComboBoxVek::CComboBoxVek(QWidget* parent) : QComboBox(parent) {
   setEditable(true);
-  // The list is ours: Return must not insert the typed text, and inline completion from the list
-  // would change the text under the user's fingers (and commit numbers they never typed).
+  // The list is ours: Return must neither insert the typed text nor pick the entry matching it
+  // (which would pin a calculated value the user only looked at), and inline completion from the
+  // list would change the text under the user's fingers (and commit numbers they never typed).
   setInsertPolicy(QComboBox::NoInsert);
   setCompleter(nullptr);
   connect(lineEdit(), &QLineEdit::textEdited, this, &CComboBoxVek::OnTextEdited);
@@ -127,6 +129,14 @@ void CComboBoxVek::focusOutEvent(QFocusEvent* event) {
   if (event->reason() == Qt::PopupFocusReason || m_arg.notApplicable) return;
   // Show the number again in its kind, so a calculated value regains its "(Default)".
   SetValue(ReadValue(), m_kind);
+}
+
+void CComboBoxVek::wheelEvent(QWheelEvent* event) {
+  if (!hasFocus()) {
+    event->ignore();
+    return;
+  }
+  QComboBox::wheelEvent(event);
 }
 
 void CComboBoxVek::RebuildList() {

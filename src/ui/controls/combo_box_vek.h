@@ -75,6 +75,8 @@ class CComboBoxVek : public QComboBox {
  protected:
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  // The wheel over a field that does not have the focus scrolls the page, not the value.
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void OnTextEdited(const QString& text);

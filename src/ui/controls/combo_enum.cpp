@@ -1,5 +1,7 @@
 #include "ui/controls/combo_enum.h"
 
+#include <QWheelEvent>
+
 namespace vek {
 
 CComboEnum::CComboEnum(QWidget* parent) : QComboBox(parent) {
@@ -46,6 +48,14 @@ void CComboEnum::OnIndexChanged(int index) {
     }
     return;
   }
+}
+
+void CComboEnum::wheelEvent(QWheelEvent* event) {
+  if (!hasFocus()) {
+    event->ignore();
+    return;
+  }
+  QComboBox::wheelEvent(event);
 }
 
 }  // namespace vek

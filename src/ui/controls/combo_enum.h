@@ -38,6 +38,10 @@ class CComboEnum : public QComboBox {
  signals:
   void DefaultComMsg(vek::CComboEnum* control, int ordinal);
 
+ protected:
+  // The wheel over a list that does not have the focus scrolls the page, not the choice.
+  void wheelEvent(QWheelEvent* event) override;
+
  private:
   void OnIndexChanged(int index);
 

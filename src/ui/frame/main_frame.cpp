@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QShortcut>
 #include <QSplitter>
@@ -86,7 +87,13 @@ CMainFrame::CMainFrame(CDocSignals& signals_, QWidget* parent) : QMainWindow(par
   // The views are created in the order they are refreshed: input, review, message pane.
   m_main = new QSplitter(Qt::Horizontal, this);
   m_main->setChildrenCollapsible(false);
-  m_user = new CVekViewUser(m_signals, m_main);
+  // The input pages are forms of a fixed size; like a form view, the column scrolls when it is
+  // narrower or lower than the page, so the window is not held at the size of the largest page.
+  auto* userScroll = new QScrollArea(m_main);
+  userScroll->setFrameShape(QFrame::NoFrame);
+  userScroll->setWidgetResizable(true);
+  m_user = new CVekViewUser(m_signals);
+  userScroll->setWidget(m_user);
   m_right = new QSplitter(Qt::Vertical, m_main);
   m_right->setChildrenCollapsible(false);
   m_review = new CVekViewReview(m_signals, m_right);
@@ -562,9 +569,11 @@ void CMainFrame::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (m_firstShown) return;
   m_firstShown = true;
-  // The input view's column is as wide as its largest page.
-  const int ideal = m_user->IdealSize().width();
-  if (ideal > 0) m_main->setSizes({ideal, std::max(1, m_main->width() - m_main->handleWidth() - ideal)});
+  // The input view's column is as wide as its largest page, but leaves the results a third of the
+  // window (the column scrolls).
+  const int available = m_main->width() - m_main->handleWidth();
+  const int ideal = std::min(m_user->IdealSize().width(), available * 2 / 3);
+  if (ideal > 0) m_main->setSizes({ideal, std::max(1, available - ideal)});
   KeepMessagePaneHeight();
   m_status->LayoutPanes(width());
 }

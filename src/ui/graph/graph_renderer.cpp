@@ -14,6 +14,8 @@ namespace {
 // Margins on the right and at the top, where the last tick labels reach beyond the plot.
 constexpr int kRightMargin = 10;
 constexpr int kMinTopMargin = 10;
+// Clear space between a tick label and the plot's edge; counted in the label strip.
+constexpr int kLabelGap = 3;
 
 QString ToQString(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -65,8 +67,9 @@ void CGraphRenderer::MeasureLabels(GraphText& labels, const GraphAxis& axis) con
   int advance = 0;
   int height = 0;
   VisitTicks(axis, [&](double value, int, bool) {
-    advance = std::max(advance, metrics.horizontalAdvance(ToQString(CGraphModel::FormatAxisNumber(value))));
-    height = std::max(height, metrics.height());
+    const int text = metrics.horizontalAdvance(ToQString(CGraphModel::FormatAxisNumber(value)));
+    advance = std::max(advance, text + kLabelGap);
+    height = std::max(height, metrics.height() + kLabelGap);
   });
   labels.width = labels.rotated() ? height : advance;
   labels.height = labels.rotated() ? advance : height;
@@ -138,7 +141,7 @@ void CGraphRenderer::DrawGrids(QPainter& painter) {
       if (isMajor) {
         const QString label = ToQString(CGraphModel::FormatAxisNumber(value));
         painter.setPen(ToQColor(g.textColour));
-        DrawTextAt(painter, g.yLabels, label, plot.left - metrics.horizontalAdvance(label),
+        DrawTextAt(painter, g.yLabels, label, plot.left - kLabelGap - metrics.horizontalAdvance(label),
                    plot.bottom + pixel + metrics.height() / 2);
       }
     });
@@ -155,9 +158,9 @@ void CGraphRenderer::DrawGrids(QPainter& painter) {
         const int advance = metrics.horizontalAdvance(label);
         if (g.xLabels.rotated()) {
           // Hanging from the axis, reading upwards, centred on the line.
-          DrawTextAt(painter, g.xLabels, label, x - metrics.height() / 2, plot.bottom - advance);
+          DrawTextAt(painter, g.xLabels, label, x - metrics.height() / 2, plot.bottom - kLabelGap - advance);
         } else {
-          DrawTextAt(painter, g.xLabels, label, x - advance / 2, plot.bottom);
+          DrawTextAt(painter, g.xLabels, label, x - advance / 2, plot.bottom - kLabelGap);
         }
       }
     });

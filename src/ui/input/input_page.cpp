@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include "model/symbols.h"
@@ -42,13 +43,13 @@ QLabel* NewRightLabel(const QString& text, QWidget* parent) {
 
 // Value fields share one width per group of decimals, so the numbers line up in columns.
 void SizeValueField(QWidget* field, int decimals) {
-  const int chars = decimals > 6 ? decimals + 6 : 12;
+  const int chars = decimals > 6 ? decimals + 6 : 10;
   field->setFixedWidth(field->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 12);
 }
 
 // A value combo holds a number with three decimals and its "(Default)" or "(Pref)" mark.
 void SizeComboField(QWidget* field) {
-  field->setFixedWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("-00000.000(Default)")) + 36);
+  field->setFixedWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("00000.000(Default)")) + 30);
 }
 
 }  // namespace
@@ -84,9 +85,17 @@ void CInputPage::FinishLayout() {
       w = std::max(w, grid->itemAt(i)->sizeHint().width());
     }
   }
-  for (const auto& [column, grid] : m_groupGrids)
-    for (int col = 0; col < kColumnCount; ++col)
-      if (const auto it = widths.find({column, col}); it != widths.end()) grid->setColumnMinimumWidth(col, it->second);
+  for (const auto& [column, grid] : m_groupGrids) {
+    // A grid leaves out the spacing beside a column without items, which would shift the columns
+    // after it; an empty spacer in a last row of zero height keeps every column occupied.
+    const int spacerRow = grid->rowCount();
+    for (int col = 0; col < kColumnCount; ++col) {
+      if (const auto it = widths.find({column, col}); it != widths.end()) {
+        grid->setColumnMinimumWidth(col, it->second);
+        grid->addItem(new QSpacerItem(0, 0), spacerRow, col);
+      }
+    }
+  }
   for (QBoxLayout* layout : m_columnLayouts) layout->addStretch(1);
   m_columns->addStretch(1);
 }

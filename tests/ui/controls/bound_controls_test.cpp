@@ -351,6 +351,10 @@ void BoundControlsTest::ComboFocusShowsBareNumberAndLeavingRestoresSuffix() {
   QCOMPARE(combo->entryKinds(), std::vector<int>{0});
   QCOMPARE(combo->kind(), CEditExArg::kKindCalculated);  // still the calculated value
 
+  // Return on the bare number matches the list's only entry but must not pin the value.
+  QTest::keyClick(combo, Qt::Key_Return);
+  QVERIFY(!f.s.R2.userSet);
+
   SendFocus(combo, QEvent::FocusOut);
   QCOMPARE(combo->currentText(), bare + "(Default)");
   QCOMPARE(f.s.calculationCounter, counter);

@@ -30,7 +30,6 @@
 #include "ui/frame/plb_status.h"
 #include "ui/frame/vek_view_log.h"
 #include "ui/frame/window_placement.h"
-#include "ui/input/vek_view_user.h"
 #include "ui/review/review_pages.h"
 #include "ui/review/vek_view_review.h"
 
@@ -443,7 +442,6 @@ class FrameTest : public QObject {
     const qint64 built = clock.elapsed();
     f.frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.frame));
-    qInfo("min %d x %d user %d x %d review %d x %d", f.frame.minimumSizeHint().width(), f.frame.minimumSizeHint().height(), f.frame.inputView()->minimumSizeHint().width(), f.frame.inputView()->minimumSizeHint().height(), f.frame.reviewView()->minimumSizeHint().width(), f.frame.reviewView()->minimumSizeHint().height());
     qInfo("start-up: document and window built in %lld ms, shown after %lld ms", static_cast<long long>(built),
           static_cast<long long>(clock.elapsed()));
   }

@@ -47,6 +47,14 @@ bool HasColour(const QImage& image, QColor colour) {
   return false;
 }
 
+// How many pixels are not white.
+int InkOf(const QImage& image) {
+  int ink = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ink += image.pixelColor(x, y) != QColor(Qt::white) ? 1 : 0;
+  return ink;
+}
+
 // The user types a value on an input page, the document recalculates, and the review view passes
 // the refresh on to its pages.
 void UserSets(CVekDoc& doc, CSymbol CSymbols::*symbol, double value) {
@@ -88,16 +96,6 @@ class ReportsTest : public QObject {
     const QString path = dir.filePath("summary.rtf");
     page.SetPathChooser([&](QWidget*) { return path; });
     page.saveButton()->click();
-    if (qEnvironmentVariableIsSet("VEK_DUMP")) {
-      page.resize(900, 1000);
-      QScrollBar* bar = page.richEdit()->verticalScrollBar();
-      for (int i = 0; i < 6; ++i) {
-        QApplication::processEvents();
-        bar->setValue(bar->maximum() * i / 5);
-        QApplication::processEvents();
-        page.grab().save(qEnvironmentVariable("VEK_DUMP") + QStringLiteral("/page%1.png").arg(i));
-      }
-    }
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QTextDocument saved;
@@ -118,11 +116,21 @@ class ReportsTest : public QObject {
     }
     // The diagram at the power-stage picture's own size, on white, with the layers drawn in.
     const QImage& diagram = images[2];
-    if (qEnvironmentVariableIsSet("VEK_DUMP")) diagram.save(qEnvironmentVariable("VEK_DUMP") + "/diagram.png");
     QCOMPARE(page.diagramLayers().powerStage, 187);
     QCOMPARE(diagram.size(), QSvgRenderer(CPicture::ResourcePath(187)).defaultSize());
     QCOMPARE(diagram.pixelColor(0, 0), QColor(Qt::white));
-    QVERIFY(HasColour(diagram, QColor(Qt::black)) || !diagram.allGray());
+    QVERIFY(HasColour(diagram, QColor(Qt::black)));
+    // The modulator and compensator are drawn over the power stage.
+    const QImage powerStageAlone = RenderPicture(187, diagram.size(), Qt::white);
+    QVERIFY(InkOf(diagram) > InkOf(powerStageAlone) + 1000);
+
+    // The same document built without a page, as the command line writes it.
+    QTextDocument offscreen;
+    QVERIFY(LoadRtf(offscreen, BuildSummaryRtfWithPictures(doc)));
+    QCOMPARE(offscreen.toPlainText(), text);
+    const std::vector<QImage> offscreenImages = Images(offscreen);
+    QCOMPARE(offscreenImages.size(), std::size_t{3});
+    for (std::size_t i = 0; i < 3; ++i) QCOMPARE(offscreenImages[i], images[i]);
 
     // A file that cannot be written is reported, not silently dropped.
     QString error;

@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
   p->notifyX = p->plotRect.left + p->plotRect.width / 2;
   page.OnGraphMouseMove(p);
   page.grab().save("/tmp/graph_page_cursor.png");
-  page.gainPlot()->RenderToBitmap(QSize(600, 300)).save("/tmp/graph_gain_600.png");
+  QImage img = page.gainPlot()->RenderToBitmap(QSize(600, 300));
+  img.save("/tmp/graph_gain_600.png");
+  img.copy(0, 0, 200, 130).scaled(600, 390, Qt::IgnoreAspectRatio, Qt::FastTransformation).save("/tmp/crop1.png");
+  img.copy(380, 170, 220, 130).scaled(660, 390, Qt::IgnoreAspectRatio, Qt::FastTransformation).save("/tmp/crop2.png");
   return 0;
 }

@@ -134,7 +134,8 @@ class UpdateRulesTest : public QObject {
     deep += "<version ver=\"9\"/></vek>";
     QVERIFY(!ParseVersionReply(deep).has_value());
     // Ordinary nesting, self-closed elements and a declaration are fine.
-    QVERIFY(ParseVersionReply("<?xml version=\"1.0\"?><!-- x --><vek><a><b/><c></c></a><version ver=\"9\"/></vek>").has_value());
+    QVERIFY(ParseVersionReply("<?xml version=\"1.0\"?><!-- x --><vek><a><b/><c></c></a><version ver=\"9\"/></vek>")
+                .has_value());
   }
 
   void malformedDigestCountsAsNone_data() {
