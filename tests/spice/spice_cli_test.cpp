@@ -112,6 +112,22 @@ TEST_F(SpiceCli, UsageAndFileErrors) {
       {{"spice-run", "--kind", "sideways", "--range", "min"}, 1, "'sideways'"},
       {{"spice-run", "--kind", "open", "--range", "min", "--ltspice"}, 1, "--ltspice needs"},
       {{"spice-run", "--kind", "open", "--range", "min", "--set", "simRange=2"}, 1, "simRange"},
+      {{"spice-run", "--kind", "open", "--range", "min", "--simulator", "pspice"}, 1, "'pspice'"},
+      {{"spice-run", "--kind", "open", "--range", "min", "--simulator", "ngspice", "--ltspice", "x"},
+       1,
+       "--ltspice needs --simulator ltspice"},
+      {{"spice-run", "--kind", "open", "--range", "min", "--simulator", "ngspice", "--wine", "w"},
+       1,
+       "--wine needs --simulator ltspice"},
+      {{"spice-run", "--kind", "open", "--range", "min", "--ngspice", "x"}, 1, "--ngspice needs --simulator ngspice"},
+      {{"spice-run", "--kind", "open", "--range", "min", "--simulator", "ngspice", "--simulator", "ngspice"},
+       1,
+       "given twice"},
+      {{"spice-parse", "x.log", "--range", "min", "--simulator", "ngspice"}, 1, "unknown option '--simulator'"},
+      {{"spice-run", "--kind", "open", "--range", "min", "--simulator", "ngspice", "--ngspice",
+        (dir.path() / "none").string()},
+       2,
+       "Cannot start ngspice"},
   };
   for (const auto& row : rows) {
     const ProgramResult r = Run(row.args);

@@ -7,7 +7,6 @@ optional zener pre-regulator Rz and Vz, and on the primary side Rpullup, C2 and 
 """
 
 from layers import CTRL, OUT, layer
-from schematic import SMALL
 
 PICTURES = {}
 
@@ -129,7 +128,6 @@ def isolated_network(title, type3):
     d.wire(q["c"], (q["c"][0], 284), (400, 284))
     d.resistor((400, 284), (330, 284), "Rpullup", side="below")
     d.supply((330, 284), "Vpullup")
-    d.dot((400, 284)) if False else None
     d.wire((400, 284), (400, CTRL[1]))
     d.dot((400, CTRL[1]))
     d.wire(CTRL, (400, CTRL[1]))
@@ -217,5 +215,3 @@ def digital_isolated_type2():
 def digital_isolated_type3():
     return digital_controller("Digital Type III controller, isolated", True, True)
 
-
-__all__ = ["PICTURES", "SMALL"]

@@ -23,13 +23,14 @@ Connection points (all layers use exactly these coordinates):
     CS   (230, 240)  power stage current sense      -> modulator current input (peak current mode)
     CTRL (300, 345)  compensator output             -> modulator control input
 
-The power stage draws its wires from its nodes down to OUT, G and CS; the compensator draws from OUT
-down into its sense network and from its output to CTRL; the modulator draws from CTRL, CS and G
-into its blocks. Where a switch's gate cannot be reached without crossing the power stage's own
-wiring, the gate carries the net name of the drive ("PWM", or "A"/"B" for the alternately driven
-switches of bridges and push-pull), and the power stage writes the same name beside its wire at G.
-A topology whose control is voltage mode only (half bridge) has no CS wire; in voltage mode the CS
-wire of the other power stages ends unconnected at the border.
+The power stage draws its wires from its nodes down to OUT and CS and a short wire up from G; the
+compensator draws from OUT down into its sense network and from its output to CTRL; the modulator
+draws from CTRL, CS and G into its blocks. Each switch's gate carries the net name of its drive
+("PWM", or "A"/"B" for the alternately driven switches of the bridges and the push-pull, which the
+power stage derives from PWM in a small "A/B split" block beside G), and the power stage writes
+"PWM" beside its wire at G; routing every gate by wire would cross the stage's own wiring.
+The current-sense wire is named "CS"; in voltage mode it ends unconnected at the border, and the
+half bridge (voltage mode only) has none. Text belongs to the region of the part it names.
 """
 
 from schematic import Drawing

@@ -6,12 +6,9 @@ only through the drive (G), current-sense (CS) and output (OUT) wires of the lay
 (volts per ampere of switch current).
 """
 
-from layers import (BAND_CS, CS, G, RETURN, TOP, alternating_drive, gate_stub, layer, output_filter,
-                    sense_wire)
+from layers import RETURN, TOP, alternating_drive, gate_stub, layer, output_filter, sense_wire
 
 PICTURES = {}
-
-GATE_Y = 224  # height at which a gate wire runs to G
 
 
 def picture(number):
@@ -43,8 +40,8 @@ def named_gate(d, q, name, side="left"):
         d.wire(q["g"], (gx, gy + 8))
         d.net((gx, gy + 16), name)
     else:  # up
-        d.wire(q["g"], (gx, gy - 8))
-        d.net((gx, gy - 14), name)
+        d.wire(q["g"], (gx, gy - 10))
+        d.net((gx, gy - 10), name)
 
 
 def low_side_switch(d, x, drain_y, name="Q1", ri="left", gate="PWM"):
@@ -93,7 +90,7 @@ def bridge_secondary(d, x_sec, rt):
         d.dot((xk, TOP))
         d.wire((x_sec, 158), (x_sec, 190), (440, 190))
         d.diode((440, 190), (xk, 190), None)
-        d.text((455, 206), "D2", size=FONT_NAME, valign="top")
+        d.text((455, 206), "D2", valign="top")
         d.wire((xk, 190), (xk, TOP))
         d.dot((x_sec, 110))
         d.wire((x_sec, 110), (x_sec + 40, 110), (x_sec + 40, RETURN))
@@ -103,19 +100,21 @@ def bridge_secondary(d, x_sec, rt):
         l0_start = xk
     else:
         d.coil(x_sec, 70, 150, loops_side="left", dot="top", loops=5)
-        xa, xb = 430, 490  # bridge columns: D1/D3 and D2/D4
-        d.wire((x_sec, 70), (x_sec, 90), (xa, 90))
-        d.wire((x_sec, 150), (x_sec, 130))
-        d.hwire(130, x_sec, xb, hops=[xa])
-        d.dot((xa, 90))
-        d.dot((xb, 130))
-        d.diode((xa, 90), (xa, TOP), "D1")
-        d.diode((xb, 130), (xb, TOP), "D2")
+        xa, xb = 430, 490  # bridge columns: D1 over D3 meet at a, D2 over D4 meet at b
+        ya, yb = 80, 140
+        d.wire((x_sec, 70), (x_sec, ya), (xa, ya))
+        d.wire((x_sec, 150), (x_sec, yb))
+        d.hwire(yb, x_sec, xb, hops=[xa])
+        d.dot((xa, ya))
+        d.dot((xb, yb))
+        d.diode((xa, ya), (xa, TOP), "D1")
+        d.diode((xb, yb), (xb, TOP), "D2")
         d.wire((xa, TOP), (xb, TOP))
         d.dot((xb, TOP))
-        d.diode((xa, RETURN), (xa, 90), None)
-        d.text((xa + 15, 150), "D3", anchor="start")
-        d.diode((xb, RETURN), (xb, 130), "D4")
+        d.wire((xa, RETURN), (xa, 124))  # D3 sits above the crossing of the lower winding wire
+        d.diode((xa, 124), (xa, ya), None)
+        d.text((xa + 15, 102), "D3", anchor="start")
+        d.diode((xb, RETURN), (xb, yb), "D4")
         d.dot((xa, RETURN))
         d.dot((xb, RETURN))
         d.wire((xa, RETURN), (X_CAP, RETURN))
@@ -125,8 +124,6 @@ def bridge_secondary(d, x_sec, rt):
     d.inductor((l0_start, TOP), (l0_start + 110, TOP), "L0")
     output_filter(d, X_CAP, (l0_start + 110, TOP))
 
-
-FONT_NAME = 18
 
 
 def transformer_core(d, x, y0, y1, ratio="Np:1"):
@@ -355,7 +352,7 @@ def push_pull(rt):
     d.dot((xp, 100))
     q1 = d.nmos((150, 150))
     q2 = d.nmos((225, 172))
-    d.label((154, 150), "Q1", "right", gap=6)
+    d.text((130, 136), "Q1", anchor="end")
     d.text((206, 152), "Q2", anchor="end")
     d.wire((xp, 58), (xp, 42), (150, 42), q1["d"])
     d.wire((xp, 142), q2["d"])
@@ -387,22 +384,22 @@ def push_pull_fw():
 def flyback(ccm):
     d = layer("Flyback power stage")
     input_source(d)
-    xp, xs = 250, 305
+    xp, xs = 270, 325
     d.wire((55, TOP), (xp, TOP), (xp, 58))
     d.coil(xp, 58, 106, loops_side="right", dot="top", name="Lm", name_side="left")
     # RCD clamp of the leakage energy
     d.dot((100, TOP))
-    d.dot((192, TOP))
+    d.dot((200, TOP))
     d.resistor((100, TOP), (100, 112), "Rclamp")
-    d.capacitor((192, TOP), (192, 112))
-    d.wire((100, 112), (202, 112))
-    d.dot((192, 112))
-    d.diode((xp, 112), (202, 112), None)
+    d.capacitor((200, TOP), (200, 112))
+    d.wire((100, 112), (212, 112))
+    d.dot((200, 112))
+    d.diode((xp, 112), (212, 112), None)
     d.wire((xp, 106), (xp, 112))
     d.dot((xp, 112))
     low_side_switch(d, xp, 112)
     gate_stub(d)
-    transformer_core(d, 278, 58, 110)
+    transformer_core(d, 298, 58, 110)
     d.coil(xs, 58, 106, loops_side="left", dot="bottom")
     d.wire((xs, 58), (xs, TOP))
     d.diode((xs, TOP), (430, TOP), "D1")

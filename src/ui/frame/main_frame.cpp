@@ -31,9 +31,6 @@
 #include "bode/bode3_import.h"
 #include "bode/bodex_export.h"
 #include "model/reporter.h"
-#include "update/addresses.h"
-#include "update/update_check.h"
-#include "update/update_prompts.h"
 #include "ui/frame/app_settings.h"
 #include "ui/frame/frame_status_bar.h"
 #include "ui/frame/plb_status.h"
@@ -42,6 +39,9 @@
 #include "ui/help/information_document.h"
 #include "ui/input/vek_view_user.h"
 #include "ui/review/vek_view_review.h"
+#include "update/addresses.h"
+#include "update/update_check.h"
+#include "update/update_prompts.h"
 
 namespace vek {
 
@@ -616,6 +616,8 @@ void CMainFrame::FocusNextPane(int step) {
   panes[next]->setFocus(Qt::OtherFocusReason);
 }
 
-void CMainFrame::OpenAddress(const QUrl& url) { QDesktopServices::openUrl(url); }
+void CMainFrame::OpenAddress(const QUrl& url) {
+  QDesktopServices::openUrl(url);
+}
 
 }  // namespace vek

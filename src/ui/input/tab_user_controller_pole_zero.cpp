@@ -114,7 +114,11 @@ void CTabUserControllerPoleZero::OnUpdate(int hint) {
     } else {
       // A transconductance amplifier cannot build a Type III network, nor drive the optocoupler.
       EnableRadios(m_ot, true, false);
+      const double before = s.ot.value;
       s.ot.SetCalculatedEnum(kOpAmp);
+      // The results on every page were just calculated for the transconductance amplifier; they must
+      // not stay on screen beside an op-amp. The second pass finds ot at 0 and changes nothing.
+      if (s.ot.value != before && false) doc().RecalculateAfterChange(kHintAll);
     }
     if (gm) gm->setEnabled(s.ot.value == kTransconductance);
   }

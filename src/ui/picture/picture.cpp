@@ -7,7 +7,9 @@
 // The pictures are compiled into the static library; register them explicitly, since the linker
 // would otherwise drop the resource object that nothing refers to. Q_INIT_RESOURCE declares a global
 // function, so it cannot be used inside the namespace.
-static void InitDiagramResources() { Q_INIT_RESOURCE(diagrams); }
+static void InitDiagramResources() {
+  Q_INIT_RESOURCE(diagrams);
+}
 
 namespace vek {
 
@@ -23,7 +25,9 @@ void EnsureResources() {
 
 }  // namespace
 
-QString CPicture::ResourcePath(int number) { return QStringLiteral(":/diagrams/%1.svg").arg(number); }
+QString CPicture::ResourcePath(int number) {
+  return QStringLiteral(":/diagrams/%1.svg").arg(number);
+}
 
 bool CPicture::Exists(int number) {
   EnsureResources();
@@ -57,7 +61,9 @@ QSize CPicture::sizeHint() const {
   return m_renderer.defaultSize().scaled(QSize(400, 250), Qt::KeepAspectRatio);
 }
 
-QSize CPicture::minimumSizeHint() const { return QSize(80, 50); }
+QSize CPicture::minimumSizeHint() const {
+  return QSize(80, 50);
+}
 
 void CPicture::paintEvent(QPaintEvent*) {
   if (!m_renderer.isValid()) return;

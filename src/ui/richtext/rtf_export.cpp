@@ -50,6 +50,9 @@ void AppendRun(std::string& body, Tables& tables, const QTextCharFormat& format,
   QString face = format.fontFamilies().toStringList().value(0);
   if (face.isEmpty()) face = defaultFont.family();
   double points = format.fontPointSize();
+  // Text sized in pixels (the log lists) is copied at 96 pixels to the inch.
+  if (points <= 0 && format.intProperty(QTextFormat::FontPixelSize) > 0)
+    points = format.intProperty(QTextFormat::FontPixelSize) * 0.75;
   if (points <= 0) points = defaultFont.pointSizeF() > 0 ? defaultFont.pointSizeF() : 10.0;
   body += CFormat("{\\f%d\\fs%d", tables.Font(face), static_cast<int>(points * 2 + 0.5));
   if (format.hasProperty(QTextFormat::ForegroundBrush) && format.foreground().style() != Qt::NoBrush)

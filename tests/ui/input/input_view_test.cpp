@@ -255,6 +255,22 @@ class InputViewTest : public QObject {
     QCOMPARE(f.messages.size(), std::size_t{caution ? 1u : 0u});
   }
 
+  void TypeIIIGivesTheNetworkBackToTheOpAmp() {
+    Fixture f;
+    auto* type = f.controller()->findChild<CComboEnum*>(QStringLiteral("type"));
+    QVERIFY(type);
+    type->setCurrentIndex(0);  // Type II on the (non-isolated) buck: both amplifiers allowed
+    f.controller()->transconductanceButton()->click();
+    QCOMPARE(f.s().ot.value, 1.0);
+    type->setCurrentIndex(1);  // Type III
+    QCOMPARE(f.s().ot.value, 0.0);
+    QVERIFY(f.controller()->opAmpButton()->isChecked());
+    // The actual integrator is the op-amp's 1/(2 pi R1 (C1 + C3)), not the transconductance one.
+    const CSymbols& s = f.s();
+    const double integrator = 1.0 / (2.0 * 3.14159265358979323846 * s.R1.value * (s.C1.value + s.C3.value));
+    QCOMPARE(s.Fcp0actual.value, integrator);
+  }
+
   void TypingTheOutputVoltageRefreshesOtherPages() {
     Fixture f;
     auto* vout = f.spec()->findChild<CEditDouble*>(QStringLiteral("Vout"));
