@@ -118,7 +118,7 @@ void CTabUserControllerPoleZero::OnUpdate(int hint) {
       s.ot.SetCalculatedEnum(kOpAmp);
       // The results on every page were just calculated for the transconductance amplifier; they must
       // not stay on screen beside an op-amp. The second pass finds ot at 0 and changes nothing.
-      if (s.ot.value != before && false) doc().RecalculateAfterChange(kHintAll);
+      if (s.ot.value != before) doc().RecalculateAfterChange(kHintAll);
     }
     if (gm) gm->setEnabled(s.ot.value == kTransconductance);
   }

@@ -138,7 +138,7 @@ void CTabTabReviewGraph::BuildControls() {
   for (QComboBox* list : {m_measurementList, m_plantList}) {
     // Trace names can be long: the closed list keeps its width, the open one shows them whole.
     list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    list->setMinimumContentsLength(10);
+    list->setMinimumContentsLength(13);
   }
   connect(m_measurementList, &QComboBox::activated, this, [this](int index) { OnMeasurementChosen(index); });
   connect(m_plantList, &QComboBox::activated, this, [this](int index) { OnPlantMemoryChosen(index); });
@@ -355,40 +355,6 @@ void CTabTabReviewGraph::UpdateGraph() {
 
   const FrequencyResponse& r = s.NominalResponse;
   const std::size_t n = r.size();
-  // The gain frame comes from the engine even for a response without points, so an empty design
-  // still shows a plot with its grid.
-  m_gain->yAxis.min = s.GainAxisMin;
-  m_gain->yAxis.max = s.GainAxisMax;
-  m_gain->yAxis.majorStep = 20;
-  m_gain->yAxis.minorStep = 0;
-  if (n > 0) {
-    // The reference lines span the plotted frequencies within 60 Hz to 1 MHz, so they show at any
-    // switching frequency rather than only when the plot reaches 1 MHz.
-    const double from = std::max(kReferenceFrom, r.Freq.front());
-    const double to = std::min(kReferenceTo, r.Freq.back());
-    const std::size_t k = static_cast<std::size_t>(s.CrossoverIndex) < n ? s.CrossoverIndex : 0;
-    const double fx = r.Freq[k];
-    const double phaseReference = s.Omd.value - 180;
-
-    m_gain->AddPoint(from, 0, kSeriesReference);
-    m_gain->AddPoint(to, 0, kSeriesReference);
-    m_gain->AddPoint(fx, s.GainAxisMin, kSeriesFxNominal);
-    m_gain->AddPoint(fx, s.GainAxisMax, kSeriesFxNominal);
-    m_gain->AddPoint(s.FxMax, s.GainAxisMin, kSeriesFxMax);
-    m_gain->AddPoint(s.FxMax, s.GainAxisMax, kSeriesFxMax);
-    m_gain->AddPoint(s.FxMin, s.GainAxisMin, kSeriesFxMin);
-    m_gain->AddPoint(s.FxMin, s.GainAxisMax, kSeriesFxMin);
-
-    m_phase->AddPoint(from, phaseReference, kSeriesReference);
-    m_phase->AddPoint(to, phaseReference, kSeriesReference);
-    m_phase->AddPoint(fx, s.PhaseAxisMin, kSeriesFxNominal);
-    m_phase->AddPoint(fx, s.PhaseAxisMax, kSeriesFxNominal);
-    m_phase->AddPoint(s.FxMax, s.PhaseAxisMax, kSeriesFxMax);
-    m_phase->AddPoint(s.FxMax, s.PhaseAxisMin, kSeriesFxMax);
-    m_phase->AddPoint(s.FxMin, s.PhaseAxisMax, kSeriesFxMin);
-    m_phase->AddPoint(s.FxMin, s.PhaseAxisMin, kSeriesFxMin);
-  }
-
   for (std::size_t j = 0; j < n; ++j) {
     const double f = r.Freq[j];
     if (s.DisplayPlant) {
@@ -417,8 +383,10 @@ void CTabTabReviewGraph::UpdateGraph() {
     const bool minus180 = m_measured180->isChecked();
     for (std::size_t i = 0; i < phases; ++i) {
       const double a = MeasuredPhaseDegrees(bode.phase[mi][i], minus180);
-      if (a < least) least = a;
-      if (a > greatest) greatest = a;
+      if (std::isfinite(a)) {
+        least = std::min(least, a);
+        greatest = std::max(greatest, a);
+      }
       m_phase->AddPoint(bode.phaseFreq[mi][i], a, kSeriesMeasured);
     }
   }
@@ -433,16 +401,46 @@ void CTabTabReviewGraph::UpdateGraph() {
     }
   }
 
-  // The measured curve may leave the engine's frame; the frame always contains 0 degrees.
-  m_phase->yAxis.min = std::min(s.PhaseAxisMin, least);
-  m_phase->yAxis.max = std::max(s.PhaseAxisMax, greatest);
+  // The frames come from the engine (also for a response without points, so an empty design still
+  // shows its grid). The measured curve may leave the phase frame: the frame then grows to the next
+  // 45 degree line beyond it, so the grid keeps its round labels; it always contains 0 degrees.
+  m_gain->yAxis.min = s.GainAxisMin;
+  m_gain->yAxis.max = s.GainAxisMax;
+  m_gain->yAxis.majorStep = 20;
+  m_gain->yAxis.minorStep = 0;
+  m_phase->yAxis.min = std::min(s.PhaseAxisMin, std::floor(least / 45) * 45);
+  m_phase->yAxis.max = std::max(s.PhaseAxisMax, std::ceil(greatest / 45) * 45);
   m_phase->yAxis.majorStep = 45;
   m_phase->yAxis.minorStep = 0;
+
+  if (n > 0) {
+    // The reference lines span the plotted frequencies within 60 Hz to 1 MHz, so they show at any
+    // switching frequency rather than only when the plot reaches 1 MHz.
+    const double from = std::max(kReferenceFrom, r.Freq.front());
+    const double to = std::min(kReferenceTo, r.Freq.back());
+    const std::size_t k = static_cast<std::size_t>(s.CrossoverIndex) < n ? s.CrossoverIndex : 0;
+    const double phaseReference = s.Omd.value - 180;
+    m_gain->AddPoint(from, 0, kSeriesReference);
+    m_gain->AddPoint(to, 0, kSeriesReference);
+    m_phase->AddPoint(from, phaseReference, kSeriesReference);
+    m_phase->AddPoint(to, phaseReference, kSeriesReference);
+    // Crossover markers run over the whole height of each plot.
+    AddVerticalLine(kSeriesFxNominal, r.Freq[k]);
+    AddVerticalLine(kSeriesFxMax, s.FxMax);
+    AddVerticalLine(kSeriesFxMin, s.FxMin);
+  }
 
   SetHorizontalRange();
   AlignPlots();
   m_gain->Redraw();
   m_phase->Redraw();
+}
+
+void CTabTabReviewGraph::AddVerticalLine(int id, double f) {
+  for (CMfcCtrlGraph* plot : {m_gain, m_phase}) {
+    plot->AddPoint(f, plot->yAxis.min, id);
+    plot->AddPoint(f, plot->yAxis.max, id);
+  }
 }
 
 void CTabTabReviewGraph::AlignPlots() {
@@ -616,10 +614,7 @@ void CTabTabReviewGraph::OnGraphMouseMove(CMfcCtrlGraph* graph) {
     plot->RemoveSeries(kSeriesCursor);
     plot->AddSeries(kSeriesCursor, kBlack, kSeriesDashed);
   }
-  m_gain->AddPoint(f, s.GainAxisMin, kSeriesCursor);
-  m_gain->AddPoint(f, s.GainAxisMax, kSeriesCursor);
-  m_phase->AddPoint(f, s.PhaseAxisMin, kSeriesCursor);
-  m_phase->AddPoint(f, s.PhaseAxisMax, kSeriesCursor);
+  AddVerticalLine(kSeriesCursor, f);
   m_gain->Redraw();
   m_phase->Redraw();
 }

@@ -58,6 +58,8 @@ class CTabTabReviewGraph : public CReviewPage {
   void ShowFigures();
   void SetHorizontalRange();
   void AlignPlots();
+  // A dashed marker at frequency f from the bottom to the top of both plots.
+  void AddVerticalLine(int id, double f);
   // The measured memory on show, or -1 when the symbol holds no valid memory number.
   int MeasuredMemory() const;
   bool MeasurementLoaded();

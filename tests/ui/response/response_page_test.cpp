@@ -119,14 +119,16 @@ class ResponsePageTest : public QObject {
     f.page->UpdateGraph();
     QCOMPARE(f.page->phasePlot()->yAxis.max, 0.0);
     QCOMPARE(f.page->phasePlot()->yAxis.min, -270.0);
-    // A measured curve beyond the frame widens it: -350 turned by -180 is -530 + 360 = -170, inside;
-    // shown as measured it is -350, below the frame.
+    // A measured curve beyond the frame widens it to the next 45 degree line: -350 turned by -180 is
+    // -530 + 360 = -170, inside; shown as measured it is -350, below the frame, which grows to -360.
     f.LoadMeasurement(-350);
     QCOMPARE(f.page->phasePlot()->yAxis.min, -270.0);
     auto* turn = f.page->findChild<QCheckBox*>(QStringLiteral("measured180"));
     QVERIFY(turn != nullptr);
     turn->click();  // cleared: the phase is shown as measured
-    QCOMPARE(f.page->phasePlot()->yAxis.min, -350.0);
+    QCOMPARE(f.page->phasePlot()->yAxis.min, -360.0);
+    // The crossover marker follows the frame down.
+    QCOMPARE(Series(f.page->phasePlot(), 7).points[0].y, -360.0);
   }
 
   void CursorAtTheEdgesSelectsTheEndPoints() {
