@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <algorithm>
 #include <QImage>
+#include <algorithm>
 
 #include "model/vek_doc.h"
 #include "ui/graph/mfc_ctrl_graph.h"

@@ -10,6 +10,8 @@ namespace vek::cli {
 
 namespace {
 
+ISummaryPictureSource* g_pictureSource = nullptr;
+
 bool Conflict(const CliOptions& options, std::string& error) {
   if (options.rtfPath && options.markup) {
     error = "summary takes either --rtf OUT.rtf or --markup, not both";
@@ -56,7 +58,7 @@ int RunSummary(const CVekDoc& doc, const CliOptions& options, std::string& out, 
     return kExitOk;
   }
   CMarkupDocument box;
-  CSummaryReport report;  // no picture source: the plots and the diagram are drawn by the GUI
+  CSummaryReport report(g_pictureSource);
   report.Build(doc, box);
   std::string error;
   if (!box.SaveAsRtf(*options.rtfPath, &error)) {
@@ -65,6 +67,10 @@ int RunSummary(const CVekDoc& doc, const CliOptions& options, std::string& out, 
     return kExitFile;
   }
   return kExitOk;
+}
+
+void SetSummaryPictureSource(ISummaryPictureSource* source) {
+  g_pictureSource = source;
 }
 
 }  // namespace vek::cli

@@ -101,8 +101,15 @@ TEST_F(SummaryProgram, RtfFile) {
   // The doubled percent sign of the markup is one percent sign in the document.
   EXPECT_NE(rtf.find("Load step from 100% to:"), std::string::npos);
   EXPECT_EQ(rtf.find("%%"), std::string::npos);
-  // No pictures without the GUI's rendering.
-  EXPECT_EQ(rtf.find("\\pict"), std::string::npos);
+  // The program built with the desktop libraries embeds the two plots and the circuit diagram as
+  // PNG pictures; without them the file holds the text alone.
+  std::size_t pictures = 0;
+  for (std::size_t at = rtf.find("\\pngblip"); at != std::string::npos; at = rtf.find("\\pngblip", at + 1)) ++pictures;
+#ifdef VEK_CLI_WITH_PICTURES
+  EXPECT_EQ(pictures, 3u);
+#else
+  EXPECT_EQ(pictures, 0u);
+#endif
 
   // --rtf=FILE replaces the file.
   const ProgramResult again = Run({"summary", "--rtf=" + out, "--set", "top=0"});

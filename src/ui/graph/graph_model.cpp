@@ -140,7 +140,7 @@ std::string CGraphModel::FormatAxisNumber(double v) {
     if (!text.empty() && text.back() == '.') text.pop_back();
   }
   static const char* const kPrefixes[] = {"y", "z", "a", "f", "p", "n", "\u00b5", "m", "",
-                                          "K", "M", "G", "T", "P", "E", "Z", "Y"};
+                                          "K", "M", "G", "T", "P", "E", "Z",      "Y"};
   const int index = e / 3 + 8;
   if (index >= 0 && index < static_cast<int>(std::size(kPrefixes))) {
     text += kPrefixes[index];

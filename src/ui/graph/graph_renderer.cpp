@@ -99,8 +99,7 @@ void CGraphRenderer::Layout() {
   plot.height = (h - std::max(kMinTopMargin, g.title.height)) - plot.bottom;
 }
 
-void CGraphRenderer::DrawTextAt(QPainter& painter, const GraphText& style, const QString& text, int x,
-                                int y) const {
+void CGraphRenderer::DrawTextAt(QPainter& painter, const GraphText& style, const QString& text, int x, int y) const {
   painter.setFont(GraphFont(style));
   const QFontMetrics metrics(painter.font());
   if (!style.rotated()) {

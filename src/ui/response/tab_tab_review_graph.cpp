@@ -110,11 +110,9 @@ void CTabTabReviewGraph::BuildControls() {
   // --- Bode plot group: curve boxes with their cursor read-outs, measurement choices ---
   m_bodeGroup = new QGroupBox(QStringLiteral("Bode Plot "), this);
   m_bodeGroup->setObjectName(QStringLiteral("bodePlotGroup"));
-  static const char* const kBoxText[] = {"Plant - blue", "Comp - red", "Loop - green", "Measured - blk",
-                                         "Spice - blk"};
+  static const char* const kBoxText[] = {"Plant - blue", "Comp - red", "Loop - green", "Measured - blk", "Spice - blk"};
   static const char* const kBoxName[] = {"plantBox", "compBox", "loopBox", "measuredBox", "spiceBox"};
-  static const char* const kCursorName[] = {"plantCursor", "compCursor", "loopCursor", "measuredCursor",
-                                            "spiceCursor"};
+  static const char* const kCursorName[] = {"plantCursor", "compCursor", "loopCursor", "measuredCursor", "spiceCursor"};
   for (int c = 0; c < kCurveCount; ++c) {
     m_curveBox[c] = new QCheckBox(QString::fromUtf8(kBoxText[c]), m_bodeGroup);
     m_curveBox[c]->setObjectName(QString::fromLatin1(kBoxName[c]));
@@ -281,8 +279,8 @@ void CTabTabReviewGraph::Refresh(int hint) {
 void CTabTabReviewGraph::FillMemoryLists(int hint) {
   const CBodeData& bode = doc().bodeData();
   std::array<std::string, kBodeMemories> texts = bode.memoryName;
-  const std::size_t traces = std::min({bode.traceNames.size(), bode.traceMemory.size(),
-                                       static_cast<std::size_t>(kBodeMemories)});
+  const std::size_t traces =
+      std::min({bode.traceNames.size(), bode.traceMemory.size(), static_cast<std::size_t>(kBodeMemories)});
   for (std::size_t t = 0; t < traces; ++t) {
     const int memory = bode.traceMemory[t];
     if (memory >= 0 && memory < kBodeMemories) texts[static_cast<std::size_t>(memory)] = bode.traceNames[t];
@@ -393,8 +391,7 @@ void CTabTabReviewGraph::UpdateGraph() {
 
   if (s.DisplaySpice) {
     const SpiceLoopResponse& spice = d.spiceResponse();
-    const std::size_t points =
-        std::min({spice.spiceFrequency.size(), spice.spiceGain.size(), spice.spicePhase.size()});
+    const std::size_t points = std::min({spice.spiceFrequency.size(), spice.spiceGain.size(), spice.spicePhase.size()});
     for (std::size_t i = 0; i < points; ++i) {
       m_gain->AddPoint(spice.spiceFrequency[i], spice.spiceGain[i], kSeriesSpice);
       m_phase->AddPoint(spice.spiceFrequency[i], spice.spicePhase[i], kSeriesSpice);

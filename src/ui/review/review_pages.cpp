@@ -1,5 +1,8 @@
 #include "ui/review/review_pages.h"
 
+#include "ui/reports/tab_review_debug.h"
+#include "ui/reports/tab_review_plb.h"
+#include "ui/reports/tab_review_summary.h"
 #include "ui/review/tab_review_circuit.h"
 
 namespace vek {
@@ -46,10 +49,13 @@ CReviewPage* CreateReviewPage(ReviewTab tab, CDocSignals& signals_, QWidget* par
     case ReviewTab::kCoeffsTI:           // CTabReviewCoefficientCalcTI
     case ReviewTab::kCoeffsMicrochip:    // CTabReviewCoefficientCalcMicrochip
     case ReviewTab::kCoeffsNormalised:   // CTabReviewCoefficientCalcGeneric
-    case ReviewTab::kPowerLossBudget:    // CTabReviewPLB
-    case ReviewTab::kDebugLog:           // CTabReviewDebug
-    case ReviewTab::kSummary:            // CTabReviewSummary
-    case ReviewTab::kSpiceSimulation:    // CTabReviewVerification
+    case ReviewTab::kPowerLossBudget:
+      return new CTabReviewPLB(signals_, parent);
+    case ReviewTab::kDebugLog:
+      return new CTabReviewDebug(signals_, parent);
+    case ReviewTab::kSummary:
+      return new CTabReviewSummary(signals_, parent);
+    case ReviewTab::kSpiceSimulation:  // CTabReviewVerification
       break;
   }
   return new CPlaceholderPage(signals_, parent);

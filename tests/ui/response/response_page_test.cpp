@@ -1,6 +1,7 @@
 // The frequency response page over a real document: what the read-outs say for the designs that
 // matter, what the plots receive, and the cursor at the edges of a plot.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTest>
@@ -109,6 +110,65 @@ class ResponsePageTest : public QObject {
     QCOMPARE(Series(f.page->gainPlot(), 3).points[0].y, 12.0);
     QVERIFY(f.Text("measuredFx") != QStringLiteral("n/a"));
     QCOMPARE(f.Text("measuredRhpz"), QString());
+  }
+
+  void MemoryListNamesTracesAndShowsTheChosenMemory() {
+    PageFixture f;
+    f.LoadMeasurement(-90);
+    CBodeData& bode = f.doc.bodeData();
+    bode.gainFreq[2] = {500, 5000};
+    bode.gain[2] = {3, -7};
+    bode.phaseFreq[2] = {500, 5000};
+    bode.phase[2] = {0, 0};
+    bode.traceNames = {"Loop gain"};
+    bode.traceMemory = {2};
+    f.page->Refresh(kHintAll);
+    auto* list = f.page->findChild<QComboBox*>(QStringLiteral("measurementList"));
+    QVERIFY(list != nullptr);
+    QCOMPARE(list->itemText(0), QString::fromStdString(bode.memoryName[0]));
+    QCOMPARE(list->itemText(2), QStringLiteral("Loop gain"));
+    QVERIFY(list->isEnabled());
+
+    list->setCurrentIndex(2);  // the user picks memory 2
+    emit list->activated(2);
+    QCOMPARE(f.s().measurement_disp.enumValue, 2);
+    QCOMPARE(Series(f.page->gainPlot(), 3).points.size(), std::size_t{2});
+    QCOMPARE(Series(f.page->gainPlot(), 3).points[1].y, -7.0);
+    // A later refresh keeps the choice (the list follows its symbol).
+    f.page->Refresh(kHintAll);
+    QCOMPARE(list->currentIndex(), 2);
+  }
+
+  void GenericPlantFollowsTheChosenMemory() {
+    PageFixture f;
+    f.ChangeDesign(f.s().top, kGeneric);
+    CBodeData& bode = f.doc.bodeData();
+    for (int m : {0, 3}) {
+      const double shift = m;  // tells the memories apart
+      bode.gainFreq[m] = {100, 1000, 10000};
+      bode.gain[m] = {40 + shift, 20 + shift, 0 + shift};
+      bode.phaseFreq[m] = bode.gainFreq[m];
+      bode.phase[m] = {-1, -1.5, -2};
+    }
+    bode.dataLoaded = true;
+    f.doc.measurementLoaded = true;
+    f.page->Refresh(kHintAll);
+    auto* list = f.page->findChild<QComboBox*>(QStringLiteral("plantList"));
+    QVERIFY(list->isEnabled());
+
+    list->setCurrentIndex(3);
+    emit list->activated(3);
+    const FrequencyResponse& r = f.s().NominalResponse;
+    QCOMPARE(f.s().plant_measurement_disp.enumValue, 3);
+    QCOMPARE(r.PlantGain, (std::vector<double>{43, 23, 3}));
+    QCOMPARE(r.LoopGain.size(), std::size_t{3});  // recalculated with the new plant
+    QCOMPARE(Series(f.page->gainPlot(), 0).points.size(), std::size_t{3});
+
+    // "-180 ph" of the plant turns the plant's phase by half a circle.
+    const double before = r.PlantPhase[0];
+    f.page->findChild<QCheckBox*>(QStringLiteral("plant180"))->click();
+    QCOMPARE(f.s().plant180.enumValue, 0);
+    QVERIFY(std::fabs(r.PlantPhase[0] - (before - kPi)) < 1e-12);
   }
 
   void PhaseFrameAlwaysReachesZero() {
