@@ -116,6 +116,12 @@ class CDeckMaker {
     out += m_extra;
     out += m_couplings;
     out += m_other;
+    if (!m_deck.fourier.empty()) {
+      // A loop-gain injection at high loop gain leaves a signal of tens of microvolts on a node
+      // at volts: ngspice's default tolerances (a thousandth of a node's voltage) place the
+      // switching edges too coarsely to resolve it, and the loop points come out decibels off.
+      out += ".options reltol=1e-6 vntol=1e-9 abstol=1e-11\n";
+    }
     if (!m_save.empty()) out += ".save" + m_save + "\n";
     out += TransientLine();
     out += ".end\n";

@@ -51,7 +51,9 @@ struct NgspiceDeckOptions {
 //    probe in series with pin 1 of that element (only voltage sources have currents of their own);
 //  - ".ic" keeps node voltages only (inductor currents are set by their ic=);
 //  - ".tran 0 stop start [max] uic" gets a print step of a ten-thousandth of the saved interval;
-//  - braced parameter expressions are worked out here, so both simulators see the same numbers.
+//  - braced parameter expressions are worked out here, so both simulators see the same numbers;
+//  - a deck with a Fourier analysis (the loop-gain runs) gets tight tolerances (reltol 1e-6), as
+//    the injected signal it resolves is far below ngspice's default thousandth of a node voltage.
 // ".meas", ".four", ".step" and ".save" are not for ngspice: the measurements are taken from the
 // saved waveforms afterwards (see spice_measure.h), each step is a run of its own, and the deck
 // saves exactly the waveforms those need.

@@ -166,8 +166,8 @@ QRadioButton* CTabReviewCoefficientCalc::AddRadio(QGroupBox* group, QButtonGroup
   return radio;
 }
 
-QPushButton* CTabReviewCoefficientCalc::AddCopyButton(QGroupBox* group, const QString& text, CoeffTextKind kind,
-                                                      const QString& name, bool sameRow) {
+QPushButton* CTabReviewCoefficientCalc::AddButton(QGroupBox* group, const QString& text, const QString& name,
+                                                  bool sameRow) {
   QGridLayout* grid = GridOf(group);
   auto* button = new QPushButton(text, group);
   button->setObjectName(name);
@@ -183,6 +183,12 @@ QPushButton* CTabReviewCoefficientCalc::AddCopyButton(QGroupBox* group, const QS
     grid->addLayout(row, NextRow(group), kLabelColumn, 1, kColumns);
   }
   row->addWidget(button);
+  return button;
+}
+
+QPushButton* CTabReviewCoefficientCalc::AddCopyButton(QGroupBox* group, const QString& text, CoeffTextKind kind,
+                                                      const QString& name, bool sameRow) {
+  QPushButton* button = AddButton(group, text, name, sameRow);
   connect(button, &QPushButton::clicked, this, [this, kind] { CopyToClipboard(kind); });
   return button;
 }

@@ -89,7 +89,9 @@ class CTabReviewCoefficientCalc : public CReviewPage {
                    QLineEdit*& right, const QString& name);
   // A radio button of an exclusive group of the given group box, on its own row.
   QRadioButton* AddRadio(QGroupBox* group, QButtonGroup* buttons, const QString& text, const QString& name);
-  // A button that copies the block of the kind; several buttons may share a row.
+  // A push button, right-aligned; with sameRow it joins the row of buttons added last.
+  QPushButton* AddButton(QGroupBox* group, const QString& text, const QString& name, bool sameRow = false);
+  // A button that copies the block of the kind.
   QPushButton* AddCopyButton(QGroupBox* group, const QString& text, CoeffTextKind kind, const QString& name,
                              bool sameRow = false);
   // A line of text across the group.

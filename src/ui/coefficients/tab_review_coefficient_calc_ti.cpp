@@ -73,13 +73,10 @@ CTabReviewCoefficientCalcTI::CTabReviewCoefficientCalcTI(CDocSignals& signals_, 
   m_rangeNote = AddLine(iq, QStringLiteral("Note: Coefficients are within range."));
   m_rangeNote->setObjectName(QStringLiteral("rangeNote"));
   // The IQmath copy is guarded by the range check, so it does not go through the plain copy.
-  auto* copyIq = new QPushButton(QStringLiteral("Copy to Clipboard"), iq);
-  copyIq->setObjectName(QStringLiteral("copyTiIq"));
-  AddLine(iq, QString())->hide();
-  static_cast<QGridLayout*>(iq->layout())->addWidget(copyIq, 1, 0, 1, 1, Qt::AlignLeft);
+  QPushButton* copyIq = AddButton(iq, QStringLiteral("Copy to Clipboard"), QStringLiteral("copyTiIq"));
   connect(copyIq, &QPushButton::clicked, this, &CTabReviewCoefficientCalcTI::CopyIqMath);
 
-  QGroupBox* slope = NewGroup(QStringLiteral("Slope Compensation (peak current mode only)"), 1);
+  QGroupBox* slope = NewGroup(QStringLiteral("Slope Compensation"), 1);
   m_slopeButtons = new QButtonGroup(slope);
   m_slope = {AddRadio(slope, m_slopeButtons, QStringLiteral("Use Internal Ramp Generator Block"),
                       QStringLiteral("internalRamp")),

@@ -1,7 +1,9 @@
 #include "ui/reports/summary_plots.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "bode/measured_phase.h"
 #include "ui/graph/graph_renderer.h"
 
 namespace vek {
@@ -29,14 +31,6 @@ constexpr int kAxisTitleFont = 15;
 
 // A measured phase in degrees, turned by half a circle when the measurement is shown inverted, and
 // brought back inside one turn (the analyser's curves may have been continued beyond it).
-double MeasuredPhaseDegrees(double radians, bool minus180) {
-  double a = radians * kDegreesPerRadian;
-  if (minus180) a -= 180;
-  while (a > 360) a -= 360;
-  while (a < -360) a += 360;
-  return a;
-}
-
 }  // namespace
 
 void BuildSummaryPlot(CGraphModel& plot, const CVekDoc& doc, SummaryPicture which) {
@@ -101,8 +95,10 @@ void BuildSummaryPlot(CGraphModel& plot, const CVekDoc& doc, SummaryPicture whic
       const std::size_t n = std::min(bode.phase[mi].size(), bode.phaseFreq[mi].size());
       for (std::size_t i = 0; i < n; ++i) {
         const double a = MeasuredPhaseDegrees(bode.phase[mi][i], minus180);
-        least = std::min(least, a);
-        greatest = std::max(greatest, a);
+        if (std::isfinite(a)) {
+          least = std::min(least, a);
+          greatest = std::max(greatest, a);
+        }
         plot.AddPoint(bode.phaseFreq[mi][i], a, kSeriesMeasured);
       }
     } else {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bode/measured_phase.h"
 #include "model/enumerations.h"
 #include "model/number_text.h"
 #include "ui/graph/mfc_ctrl_graph.h"
@@ -53,17 +54,6 @@ int CSymbols::*const kDisplayState[] = {&CSymbols::DisplayPlant, &CSymbols::Disp
 
 QString FromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// A measured phase as the page plots it: degrees, turned by half a circle when asked, brought back
-// inside one turn either way (the analyser's curves may have been continued beyond it).
-double MeasuredPhaseDegrees(double radians, bool minus180) {
-  double a = radians * kDegreesPerRadian;
-  if (minus180) a -= 180;
-  if (!std::isfinite(a)) return a;
-  while (a > 360) a -= 360;
-  while (a < -360) a += 360;
-  return a;
 }
 
 // Index of the entry of freqs nearest to f; the first one on ties and when no distance compares.
@@ -247,8 +237,8 @@ bool CTabTabReviewGraph::MeasurementLoaded() {
   return doc().measurementLoaded;
 }
 
-int CTabTabReviewGraph::MeasuredMemory() const {
-  const int m = const_cast<CTabTabReviewGraph*>(this)->doc().symbols().measurement_disp.enumValue;
+int CTabTabReviewGraph::MeasuredMemory() {
+  const int m = doc().symbols().measurement_disp.enumValue;
   return m >= 0 && m < kBodeMemories ? m : -1;
 }
 

@@ -61,7 +61,7 @@ class CTabTabReviewGraph : public CReviewPage {
   // A dashed marker at frequency f from the bottom to the top of both plots.
   void AddVerticalLine(int id, double f);
   // The measured memory on show, or -1 when the symbol holds no valid memory number.
-  int MeasuredMemory() const;
+  int MeasuredMemory();
   bool MeasurementLoaded();
   void SetText(QLineEdit* field, const std::string& text);
 

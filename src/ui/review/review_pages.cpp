@@ -3,6 +3,7 @@
 #include "ui/reports/tab_review_debug.h"
 #include "ui/reports/tab_review_plb.h"
 #include "ui/reports/tab_review_summary.h"
+#include "ui/response/tab_tab_review_graph.h"
 #include "ui/review/tab_review_circuit.h"
 
 namespace vek {
@@ -43,12 +44,13 @@ CReviewPage* CreateReviewPage(ReviewTab tab, CDocSignals& signals_, QWidget* par
   switch (tab) {
     case ReviewTab::kCircuit:
       return new CTabReviewCircuit(signals_, parent);
-    case ReviewTab::kFrequencyResponse:  // CTabTabReviewGraph
-    case ReviewTab::kCoeffsInfineon:     // CTabReviewCoefficientCalcInfineon
-    case ReviewTab::kCoeffsST:           // CTabReviewCoefficientCalcST
-    case ReviewTab::kCoeffsTI:           // CTabReviewCoefficientCalcTI
-    case ReviewTab::kCoeffsMicrochip:    // CTabReviewCoefficientCalcMicrochip
-    case ReviewTab::kCoeffsNormalised:   // CTabReviewCoefficientCalcGeneric
+    case ReviewTab::kFrequencyResponse:
+      return new CTabTabReviewGraph(signals_, parent);
+    case ReviewTab::kCoeffsInfineon:    // CTabReviewCoefficientCalcInfineon
+    case ReviewTab::kCoeffsST:          // CTabReviewCoefficientCalcST
+    case ReviewTab::kCoeffsTI:          // CTabReviewCoefficientCalcTI
+    case ReviewTab::kCoeffsMicrochip:   // CTabReviewCoefficientCalcMicrochip
+    case ReviewTab::kCoeffsNormalised:  // CTabReviewCoefficientCalcGeneric
     case ReviewTab::kPowerLossBudget:
       return new CTabReviewPLB(signals_, parent);
     case ReviewTab::kDebugLog:
