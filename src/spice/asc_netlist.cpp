@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
-#include <numeric>
 #include <set>
 #include <sstream>
 
@@ -205,7 +204,8 @@ class CSheetNetlister {
   void Netlist(const Sheet& sheet, const std::string& block, std::vector<SpiceElement>& elements,
                std::vector<std::string>& directives, const std::vector<std::string>& ports) {
     m_block = block;
-    for (const std::string& bad : sheet.badLines) Problem(NetlistProblemKind::kBadLine, "", "", bad, {}, "unreadable line \"" + bad + "\"");
+    for (const std::string& bad : sheet.badLines)
+      Problem(NetlistProblemKind::kBadLine, "", "", bad, {}, "unreadable line \"" + bad + "\"");
 
     // Resolve every symbol to its pins on the sheet.
     struct Resolved {
@@ -246,13 +246,16 @@ class CSheetNetlister {
     for (const Flag& f : sheet.flags) flagPoints.insert(f.at), at(f.at);
 
     // A wire end, pin or label lying on another wire joins it (a T junction); crossings do not.
+    // The positions are ordered by x, so each wire looks only at those within its x range.
     std::set<Point> onWire;
     for (const auto& [a, b] : sheet.wires) {
-      for (const auto& [p, k] : id) {
-        if (OnSegmentInterior(p, a, b)) {
-          uf.Join(k, at(a));
-          onWire.insert(p);
-        }
+      const int x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+      const int y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+      for (auto it = id.lower_bound({x0, std::numeric_limits<int>::min()}); it != id.end() && it->first.x <= x1; ++it) {
+        const Point p = it->first;
+        if (p.y < y0 || p.y > y1 || !OnSegmentInterior(p, a, b)) continue;
+        uf.Join(it->second, at(a));
+        onWire.insert(p);
       }
     }
     // Labels of one name are one net.
@@ -397,7 +400,8 @@ class CSheetNetlister {
     }
     const std::optional<std::string> asc = m_lookup(file + ".asc");
     if (!asc) {
-      Problem(NetlistProblemKind::kUnknownSymbol, "", "", file, {}, "block " + file + " has no schematic " + file + ".asc");
+      Problem(NetlistProblemKind::kUnknownSymbol, "", "", file, {},
+              "block " + file + " has no schematic " + file + ".asc");
       return;
     }
     m_blocksOpen.insert(key);

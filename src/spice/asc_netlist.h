@@ -30,9 +30,9 @@ struct NetlistProblem {
 
 // One element of the circuit.
 struct SpiceElement {
-  std::string name;    // as netlisted: its element letter first ("XU1" for an op-amp named U1)
-  std::string symbol;  // the symbol it was drawn with
-  std::string prefix;  // the symbol's element letter(s)
+  std::string name;                   // as netlisted: its element letter first ("XU1" for an op-amp named U1)
+  std::string symbol;                 // the symbol it was drawn with
+  std::string prefix;                 // the symbol's element letter(s)
   std::vector<std::string> nodes;     // in netlist order
   std::vector<std::string> pinNames;  // the pins those nodes are on
   std::string value, value2, spiceModel, spiceLine, spiceLine2;

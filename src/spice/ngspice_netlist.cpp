@@ -87,14 +87,11 @@ class CDeckMaker {
     out = "* netlist for ngspice\n";
     out += ".model D D\n";
     out += kJunctionModel;
+    // Every value is worked out here; a parameter that cannot be (a quantity the design leaves
+    // undefined, written as "nan") is left out and matters only where the circuit uses it.
     for (const auto& [name, value] : m_deck.parameters.Entries()) {
       const std::optional<double> v = m_deck.parameters.Value(name);
-      if (v && std::isfinite(*v)) {
-        out += ".param " + name + "=" + Number(*v) + "\n";
-      } else {
-        out += ".param " + name + "=" + Flatten(value) + "\n";
-        m_deck.warnings.push_back("parameter " + name + " cannot be worked out: " + value);
-      }
+      if (v && std::isfinite(*v)) out += ".param " + name + "=" + Number(*v) + "\n";
     }
     out += m_models;
     if (m_opamp) out += kOpampSubcircuit;
@@ -116,6 +113,10 @@ class CDeckMaker {
     out += m_extra;
     out += m_couplings;
     out += m_other;
+    // The trapezoidal rule rings at the ideal switches' edges and, in the sampled digital loop
+    // where several edges meet at the start of a period, can stall with "timestep too small";
+    // the damped Gear rule does neither (as the other simulator damps its trapezoidal rule).
+    out += ".options method=gear\n";
     if (!m_deck.fourier.empty()) {
       // A loop-gain injection at high loop gain leaves a signal of tens of microvolts on a node
       // at volts: ngspice's default tolerances (a thousandth of a node's voltage) place the
@@ -188,6 +189,7 @@ class CDeckMaker {
         out += inExpression && *v < 0 ? "(" + n + ")" : n;
       } else {
         out += Flatten(inner);
+        m_deck.warnings.push_back("cannot work out " + inner + " (" + (v ? Number(*v) : "undefined") + ")");
       }
       i = j + 1;
     }
@@ -214,8 +216,8 @@ class CDeckMaker {
       for (const auto& [k, v] : params) {
         const std::string key = Lower(k);
         const std::optional<double> value = m_deck.parameters.Evaluate(v);
-        if (key == "ron" || key == "roff" || key == "vfwd" || key == "vrev" || key == "ilimit" ||
-            key == "revilimit" || key == "epsilon" || key == "revepsilon") {
+        if (key == "ron" || key == "roff" || key == "vfwd" || key == "vrev" || key == "ilimit" || key == "revilimit" ||
+            key == "epsilon" || key == "revepsilon") {
           ideal = true;
           if (!value) continue;
           if (key == "ron") m.ron = *value;
@@ -266,11 +268,16 @@ class CDeckMaker {
       for (const auto& [k, v] : ModelParams(d)) {
         const std::string key = Lower(k);
         const std::optional<double> value = m_deck.parameters.Evaluate(v);
-        if (key == "ron") ron = v;
-        else if (key == "roff") roff = v;
-        else if (key == "vt" && value) vt = *value;
-        else if (key == "vh" && value) vh = *value;
-        else m_deck.warnings.push_back("switch model " + t[1] + ": parameter " + k + " has no ngspice equivalent");
+        if (key == "ron")
+          ron = v;
+        else if (key == "roff")
+          roff = v;
+        else if (key == "vt" && value)
+          vt = *value;
+        else if (key == "vh" && value)
+          vh = *value;
+        else
+          m_deck.warnings.push_back("switch model " + t[1] + ": parameter " + k + " has no ngspice equivalent");
       }
       // A negative Vh is a soft transition over Vt +- |Vh| there; ngspice switches hard, so the
       // same band becomes a hysteresis.
@@ -426,8 +433,8 @@ class CDeckMaker {
       return;
     }
     // Files the export wrote beside the schematic; nothing outside that folder.
-    const bool plain = file.find('/') == std::string::npos && file.find('\\') == std::string::npos &&
-                       file != "." && file != "..";
+    const bool plain =
+        file.find('/') == std::string::npos && file.find('\\') == std::string::npos && file != "." && file != "..";
     std::error_code ec;
     if (plain && !m_options.fileFolder.empty()) {
       for (fs::directory_iterator it(m_options.fileFolder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -529,8 +536,9 @@ class CDeckMaker {
       const std::size_t close = low.find(')', i);
       if (close == std::string::npos) break;
       std::string name = low.substr(i + 2, close - i - 2);
-      name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); }),
-                 name.end());
+      name.erase(
+          std::remove_if(name.begin(), name.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); }),
+          name.end());
       if (!name.empty() && name[0] != 'v') out.push_back(name);
     }
     return out;
@@ -643,14 +651,18 @@ class CDeckMaker {
     return {};
   }
 
-  std::string Expression(const std::string& text) {
+  std::string Expression(const std::string& text, int depth = 0) {
+    if (depth > 200) {
+      m_deck.warnings.push_back("behavioural expression nested too deeply");
+      return text;
+    }
     std::string out;
     std::size_t i = 0;
     while (i < text.size()) {
       const char c = text[i];
       if (!(std::isalpha(static_cast<unsigned char>(c)) || c == '_') ||
-          (i > 0 && (std::isalnum(static_cast<unsigned char>(text[i - 1])) || text[i - 1] == '_' ||
-                     text[i - 1] == '.'))) {
+          (i > 0 &&
+           (std::isalnum(static_cast<unsigned char>(text[i - 1])) || text[i - 1] == '_' || text[i - 1] == '.'))) {
         out += c;
         ++i;
         continue;
@@ -673,11 +685,12 @@ class CDeckMaker {
         break;
       }
       for (std::string& a : args) {
-        if (word != "i") a = Expression(a);
+        if (word != "i") a = Expression(a, depth + 1);
       }
       if (word == "i" && args.size() == 1) {
         std::string name = Lower(args[0]);
-        name.erase(std::remove_if(name.begin(), name.end(), [](char ch) { return std::isspace(static_cast<unsigned char>(ch)); }),
+        name.erase(std::remove_if(name.begin(), name.end(),
+                                  [](char ch) { return std::isspace(static_cast<unsigned char>(ch)); }),
                    name.end());
         out += CurrentVector(name);
       } else if (word == "if" && args.size() == 3) {
@@ -728,6 +741,11 @@ NgspiceDeck MakeNgspiceDeck(const SpiceNetlist& netlist, const NgspiceDeckOption
   NgspiceDeck deck;
   CDeckMaker maker(netlist, options, deck);
   maker.Make();
+  // A construct met twice (a model read for two purposes) is one warning.
+  std::vector<std::string> unique;
+  for (std::string& w : deck.warnings)
+    if (std::find(unique.begin(), unique.end(), w) == unique.end()) unique.push_back(std::move(w));
+  deck.warnings = std::move(unique);
   return deck;
 }
 

@@ -13,7 +13,7 @@ namespace vek {
 
 // A stepped parameter (".step [lin|dec|oct] param NAME start stop step").
 struct SpiceStep {
-  std::string parameter;     // lower case
+  std::string parameter;  // lower case
   std::vector<double> values;
 };
 

@@ -133,7 +133,8 @@ NgspiceRawData ReadNgspiceRaw(const std::string& path) {
   for (;;) {
     const std::size_t n = std::fread(buffer, 1, sizeof buffer, f.get());
     bytes.append(buffer, n);
-    if (bytes.size() > kMaxRawBytes) throw FileError(path, "The ngspice waveforms " + ShownPath(path) + " are too large");
+    if (bytes.size() > kMaxRawBytes)
+      throw FileError(path, "The ngspice waveforms " + ShownPath(path) + " are too large");
     if (n < sizeof buffer) {
       if (std::ferror(f.get()))
         throw FileError(path, "Cannot read the ngspice waveforms " + ShownPath(path) + ": " + std::strerror(errno));

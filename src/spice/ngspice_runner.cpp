@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <mutex>
-#include <sstream>
 #include <thread>
 
 #include "bode/bode_data.h"
@@ -78,8 +75,8 @@ void Simulate(Run& run, const std::string& program) {
   std::error_code ec;
   fs::remove(run.rawPath, ec);
   const bool searchPath = program.find('/') == std::string::npos;
-  run.outcome = RunProgramWithOutputFile({program, "-n", "-b", "-r", run.rawPath, run.deckPath}, searchPath,
-                                         run.outputPath);
+  run.outcome =
+      RunProgramWithOutputFile({program, "-n", "-b", "-r", run.rawPath, run.deckPath}, searchPath, run.outputPath);
   if (!run.outcome.started) {
     run.error = "Cannot start ngspice (" + ShownText(program) + "): " + run.outcome.error;
     return;

@@ -27,8 +27,8 @@ struct NgspiceSimulation {
 
 // What a simulation of a schematic gave.
 struct NgspiceOutcome {
-  bool simulated = false;  // every ngspice run needed finished and left its waveforms
-  std::string logText;     // the results in the other simulator's log layout (see below)
+  bool simulated = false;             // every ngspice run needed finished and left its waveforms
+  std::string logText;                // the results in the other simulator's log layout (see below)
   std::vector<std::string> warnings;  // wiring faults of the schematic, parts of it ngspice lacks
   std::string error;                  // the first thing that went wrong, one line; empty if none
 };

@@ -113,7 +113,7 @@ struct CSpiceExpression::Node {
   enum class Kind { kNumber, kName, kVoltage, kCurrent, kUnary, kBinary, kCall };
   Kind kind = Kind::kNumber;
   double number = 0.0;
-  std::string text;  // name, node, element, operator or function (lower case)
+  std::string text;   // name, node, element, operator or function (lower case)
   std::string text2;  // the second node of V(a,b)
   std::vector<std::unique_ptr<Node>> args;
 };
@@ -150,7 +150,9 @@ class CParser {
     }
     return false;
   }
-  static NodePtr Binary(std::string op, NodePtr a, NodePtr b) {
+  NodePtr Binary(std::string op, NodePtr a, NodePtr b) {
+    // A long chain of operators makes a deep tree, and evaluating it costs stack as nesting does.
+    if (++m_operators > kMaxOperators) Fail("too many operators");
     auto n = std::make_unique<Node>();
     n->kind = Node::Kind::kBinary;
     n->text = std::move(op);
@@ -159,8 +161,20 @@ class CParser {
     return n;
   }
 
+  // Nesting costs stack; no real expression comes near the limit.
+  struct DepthGuard {
+    explicit DepthGuard(CParser& p) : parser(p) {
+      if (++parser.m_depth > kMaxDepth) parser.Fail("nested too deeply");
+    }
+    ~DepthGuard() { --parser.m_depth; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+    CParser& parser;
+  };
+
   // a ? b : c, written as the simulators' if(a, b, c).
   NodePtr Ternary() {
+    const DepthGuard guard(*this);
     NodePtr c = Or();
     if (!Take("?")) return c;
     NodePtr a = Ternary();
@@ -225,6 +239,7 @@ class CParser {
     }
   }
   NodePtr Unary() {
+    const DepthGuard guard(*this);
     if (Take("-")) {
       auto n = std::make_unique<Node>();
       n->kind = Node::Kind::kUnary;
@@ -327,8 +342,12 @@ class CParser {
     if (n < it->second.first || n > it->second.second) Fail("wrong number of arguments");
   }
 
+  static constexpr int kMaxDepth = 200;
+  static constexpr int kMaxOperators = 2000;
+  int m_operators = 0;
   std::string_view m_text;
   std::size_t m_pos = 0;
+  int m_depth = 0;
 };
 
 std::optional<double> Eval(const Node& n, const SpiceExpressionContext& ctx) {
@@ -504,6 +523,7 @@ std::optional<double> CSpiceParameters::ValueGuarded(const std::string& lower, s
   const auto it = m_index.find(lower);
   if (it == m_index.end()) return std::nullopt;
   if (std::find(active.begin(), active.end(), lower) != active.end()) return std::nullopt;  // circular
+  if (active.size() >= 100) return std::nullopt;  // a chain this long is no design's
   active.push_back(lower);
   std::optional<double> v;
   try {

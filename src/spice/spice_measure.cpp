@@ -363,8 +363,9 @@ std::vector<std::string> SpiceFourierLog(const SpiceFourier& four, const SpiceWa
       phase.push_back(std::atan2(a, b) * 180.0 / kPi);
     }
     std::string shownTrace = trace;
-    if (shownTrace.size() > 2 && (shownTrace[0] == 'V' || shownTrace[0] == 'v' || shownTrace[0] == 'I' ||
-                                  shownTrace[0] == 'i') && shownTrace[1] == '(')
+    if (shownTrace.size() > 2 &&
+        (shownTrace[0] == 'V' || shownTrace[0] == 'v' || shownTrace[0] == 'I' || shownTrace[0] == 'i') &&
+        shownTrace[1] == '(')
       shownTrace = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(shownTrace[0])))) +
                    Lower(shownTrace.substr(1));
     lines.push_back(CFormat("N-Period=%d", four.periods));
@@ -379,8 +380,8 @@ std::vector<std::string> SpiceFourierLog(const SpiceFourier& four, const SpiceWa
       const double ph = phase[k - 1];
       const double normalised = amp / amplitude[0];
       if (k > 1) distortion += normalised * normalised;
-      lines.push_back(CFormat("    %d   \t %.6e\t %.6e\t %.6e\t %10.4f\t %10.4f", k, k * *f, amp, normalised, ph,
-                              ph - phase[0]));
+      lines.push_back(
+          CFormat("    %d   \t %.6e\t %.6e\t %.6e\t %10.4f\t %10.4f", k, k * *f, amp, normalised, ph, ph - phase[0]));
     }
     lines.push_back(CFormat("Total Harmonic Distortion: %f%%", 100.0 * std::sqrt(distortion)));
     lines.push_back("");

@@ -14,7 +14,7 @@ class CSpiceParameters;
 enum class SpiceMeasureKind { kAvg, kRms, kPp, kMax, kMin, kParam };
 
 struct SpiceMeasure {
-  std::string name;        // as written
+  std::string name;  // as written
   SpiceMeasureKind kind = SpiceMeasureKind::kParam;
   std::string expression;  // the waveform expression, or the parameter expression
   std::string from, to;    // interval expressions; empty for the whole run

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
 #include <sstream>
 
 #include "model/errors.h"
@@ -53,7 +52,12 @@ const std::vector<BuiltinEntry>& Builtins() {
       {"schottky", "D", "D", "", "", {{"+", 16, 0}, {"-", 16, 64}}},
       {"sw", "S", "SW", "", "", {{"A", 0, 16}, {"B", 0, 96}, {"NC+", -48, 80}, {"NC-", -48, 32}}},
       {"voltage", "V", "V", "", "", {{"+", 0, 16}, {"-", 0, 96}}},
-      {"opamps/opamp", "X", "opamp", "Aol=100K GBW=10Meg", "opamp", {{"In+", -32, 80}, {"In-", -32, 48}, {"OUT", 32, 64}}},
+      {"opamps/opamp",
+       "X",
+       "opamp",
+       "Aol=100K GBW=10Meg",
+       "opamp",
+       {{"In+", -32, 80}, {"In-", -32, 48}, {"OUT", 32, 64}}},
   };
   return table;
 }

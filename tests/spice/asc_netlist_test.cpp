@@ -122,7 +122,7 @@ TEST(AscNetlist, ConnectsAsTheSimulatorDoesAndNamesEveryFault) {
   // Labels of one name are one net, whatever their letter case, with no wire between them.
   EXPECT_EQ(Nodes(n, "R4"), (std::vector<std::string>{"OUT", "0"}));
   EXPECT_EQ(Nodes(n, "C1"), (std::vector<std::string>{"OUT", "0"}));
-  EXPECT_EQ(Nodes(n, "D1"), (std::vector<std::string>{"A1", "0"}));  // mirrored, then turned
+  EXPECT_EQ(Nodes(n, "D1"), (std::vector<std::string>{"A1", "0"}));   // mirrored, then turned
   EXPECT_EQ(Nodes(n, "R6"), (std::vector<std::string>{"BUS", "0"}));  // a pin in a wire's middle
   EXPECT_EQ(Nodes(n, "R5"), (std::vector<std::string>{"NC_01", "0"}));
 
@@ -138,12 +138,9 @@ TEST(AscNetlist, ConnectsAsTheSimulatorDoesAndNamesEveryFault) {
   for (const NetlistProblem& p : n.problems) problems.emplace_back(p.kind, p.instance, p.pin, p.name);
   using K = NetlistProblemKind;
   const decltype(problems) expected = {
-      {K::kUnknownSymbol, "U9", "", "nosuch"},
-      {K::kDanglingPin, "R5", "A", "res"},
-      {K::kDanglingPin, "U1", "In+", "Opamps\\\\opamp"},
-      {K::kDanglingPin, "U1", "In-", "Opamps\\\\opamp"},
-      {K::kDanglingPin, "U1", "OUT", "Opamps\\\\opamp"},
-      {K::kUnconnectedLabel, "", "", "LOST"},
+      {K::kUnknownSymbol, "U9", "", "nosuch"},           {K::kDanglingPin, "R5", "A", "res"},
+      {K::kDanglingPin, "U1", "In+", "Opamps\\\\opamp"}, {K::kDanglingPin, "U1", "In-", "Opamps\\\\opamp"},
+      {K::kDanglingPin, "U1", "OUT", "Opamps\\\\opamp"}, {K::kUnconnectedLabel, "", "", "LOST"},
   };
   EXPECT_EQ(problems, expected);
   for (const NetlistProblem& p : n.problems) EXPECT_FALSE(p.text.empty());
@@ -160,15 +157,14 @@ TEST(AscNetlist, AppliesEveryRotationAndMirror) {
     int ax, ay, bx, by;
   };
   const Case cases[] = {
-      {"R0", 16, 16, 16, 96},     {"R90", -16, 16, -96, 16},  {"R180", -16, -16, -16, -96},
-      {"R270", 16, -16, 96, -16}, {"M0", -16, 16, -16, 96},   {"M90", -16, -16, -96, -16},
-      {"M180", 16, -16, 16, -96}, {"M270", 16, 16, 96, 16},
+      {"R0", 16, 16, 16, 96},   {"R90", -16, 16, -96, 16},   {"R180", -16, -16, -16, -96}, {"R270", 16, -16, 96, -16},
+      {"M0", -16, 16, -16, 96}, {"M90", -16, -16, -96, -16}, {"M180", 16, -16, 16, -96},   {"M270", 16, 16, 96, 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rotation);
     const std::string sheet = "SYMBOL res 0 0 " + std::string(c.rotation) + "\nSYMATTR InstName R1\nFLAG " +
-                              std::to_string(c.ax) + " " + std::to_string(c.ay) + " PA\nFLAG " +
-                              std::to_string(c.bx) + " " + std::to_string(c.by) + " PB\n";
+                              std::to_string(c.ax) + " " + std::to_string(c.ay) + " PA\nFLAG " + std::to_string(c.bx) +
+                              " " + std::to_string(c.by) + " PB\n";
     const SpiceNetlist n = NetlistSchematic(sheet, nullptr);
     EXPECT_TRUE(n.problems.empty()) << n.problems.front().text;
     EXPECT_EQ(Nodes(n, "R1"), (std::vector<std::string>{"PA", "PB"}));
@@ -182,24 +178,27 @@ TEST(AscNetlist, ReportsShortedLabelsDuplicateNamesAndUnreadableLines) {
       nullptr);
   std::set<NetlistProblemKind> kinds;
   for (const NetlistProblem& p : n.problems) kinds.insert(p.kind);
-  EXPECT_EQ(kinds, (std::set<NetlistProblemKind>{NetlistProblemKind::kShortedLabels,
-                                                 NetlistProblemKind::kDuplicateName, NetlistProblemKind::kBadLine}));
+  EXPECT_EQ(kinds, (std::set<NetlistProblemKind>{NetlistProblemKind::kShortedLabels, NetlistProblemKind::kDuplicateName,
+                                                 NetlistProblemKind::kBadLine}));
 }
 
 // A block symbol beside the schematic becomes a subcircuit whose ports are its pins.
 TEST(AscNetlist, BlockSymbolsBecomeSubcircuits) {
   const std::map<std::string, std::string> files = {
-      {"HALF.asy", "Version 4\nSymbolType BLOCK\nPIN -64 0 LEFT 8\nPINATTR PinName IN\nPINATTR SpiceOrder 1\n"
-                   "PIN 64 0 RIGHT 8\nPINATTR PinName OUT\nPINATTR SpiceOrder 2\n"},
-      {"HALF.asc", "Version 4\nSHEET 1 100 100\nFLAG 0 16 IN\nFLAG 0 96 OUT\nFLAG 100 16 OUT\nFLAG 100 96 0\n"
-                   "SYMBOL res -16 0 R0\nSYMATTR InstName R1\nSYMATTR Value 1k\n"
-                   "SYMBOL res 84 0 R0\nSYMATTR InstName R2\nSYMATTR Value 1k\n"},
+      {"HALF.asy",
+       "Version 4\nSymbolType BLOCK\nPIN -64 0 LEFT 8\nPINATTR PinName IN\nPINATTR SpiceOrder 1\n"
+       "PIN 64 0 RIGHT 8\nPINATTR PinName OUT\nPINATTR SpiceOrder 2\n"},
+      {"HALF.asc",
+       "Version 4\nSHEET 1 100 100\nFLAG 0 16 IN\nFLAG 0 96 OUT\nFLAG 100 16 OUT\nFLAG 100 96 0\n"
+       "SYMBOL res -16 0 R0\nSYMATTR InstName R1\nSYMATTR Value 1k\n"
+       "SYMBOL res 84 0 R0\nSYMATTR InstName R2\nSYMATTR Value 1k\n"},
   };
   const SpiceFileLookup lookup = [&](const std::string& name) -> std::optional<std::string> {
     const auto it = files.find(name);
     return it == files.end() ? std::nullopt : std::optional<std::string>(it->second);
   };
-  const SpiceNetlist n = NetlistSchematic("SYMBOL HALF 0 0 R0\nSYMATTR InstName X1\nFLAG -64 0 A\nFLAG 64 0 B\n", lookup);
+  const SpiceNetlist n =
+      NetlistSchematic("SYMBOL HALF 0 0 R0\nSYMATTR InstName X1\nFLAG -64 0 A\nFLAG 64 0 B\n", lookup);
   EXPECT_TRUE(n.problems.empty()) << n.problems.front().text;
   ASSERT_EQ(n.subcircuits.size(), 1u);
   EXPECT_EQ(n.subcircuits[0].ports, (std::vector<std::string>{"IN", "OUT"}));
@@ -255,8 +254,8 @@ TEST(AscNetlist, EveryExportedSchematicNetlistsWithoutFaultAndTranslatesForNgspi
                         continue;
                       const std::string where = "stage " + std::to_string(c.powerStage) + " controller " +
                                                 std::to_string(c.controller) + " modulator " +
-                                                std::to_string(c.modulator) + " block " +
-                                                std::to_string(c.directives) + " " + c.errorAmplifier;
+                                                std::to_string(c.modulator) + " block " + std::to_string(c.directives) +
+                                                " " + c.errorAmplifier;
                       SCOPED_TRACE(where);
                       const fs::path dir = fs::path(folder.path()) / std::to_string(++checked);
                       fs::create_directory(dir);
@@ -285,7 +284,8 @@ TEST(AscNetlist, EveryExportedSchematicNetlistsWithoutFaultAndTranslatesForNgspi
                               if ((*it)[g].matched && Lower(name) == Lower((*it)[g].str())) ++count;
                       }
                       for (const auto& [node, count] : pinsOn)
-                        if (count < 2 && node != "0" && !sourceOutputs.count(node)) ADD_FAILURE() << "net " << node << " reaches one pin only";
+                        if (count < 2 && node != "0" && !sourceOutputs.count(node))
+                          ADD_FAILURE() << "net " << node << " reaches one pin only";
                       const NgspiceDeck deck = MakeNgspiceDeck(n, {dir.string(), {}});
                       for (const std::string& w : deck.warnings) ADD_FAILURE() << w;
                       EXPECT_TRUE(deck.hasTransient);

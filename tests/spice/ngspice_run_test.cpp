@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,10 @@ struct Design {
   bool closedLoop;
   int periods;
 };
+
+void PrintTo(const Design& d, std::ostream* os) {
+  *os << d.name;
+}
 
 class NgspiceRun : public ::testing::TestWithParam<Design> {
  protected:
@@ -128,10 +133,11 @@ TEST(NgspiceRunFailures, ReportTheCause) {
   const std::string asc = folder.path() + "bad.asc";
   std::FILE* f = std::fopen(asc.c_str(), "wb");
   ASSERT_NE(f, nullptr);
-  std::fputs("SYMBOL res 0 0 R0\nSYMATTR InstName R1\nSYMATTR Value foo\nFLAG 16 16 a\nFLAG 16 96 0\n"
-             "SYMBOL voltage 100 0 R0\nSYMATTR InstName V1\nSYMATTR Value 1\nFLAG 100 16 a\nFLAG 100 96 0\n"
-             "TEXT 0 200 Left 2 !.tran 1m\nTEXT 0 240 Left 2 !.meas TRAN va AVG V(a)\n",
-             f);
+  std::fputs(
+      "SYMBOL res 0 0 R0\nSYMATTR InstName R1\nSYMATTR Value foo\nFLAG 16 16 a\nFLAG 16 96 0\n"
+      "SYMBOL voltage 100 0 R0\nSYMATTR InstName V1\nSYMATTR Value 1\nFLAG 100 16 a\nFLAG 100 96 0\n"
+      "TEXT 0 200 Left 2 !.tran 1m\nTEXT 0 240 Left 2 !.meas TRAN va AVG V(a)\n",
+      f);
   std::fclose(f);
   const NgspiceOutcome o = SimulateWithNgspice(asc, {});
   EXPECT_FALSE(o.simulated);

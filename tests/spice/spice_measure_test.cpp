@@ -26,10 +26,22 @@ constexpr double kPi = 3.14159265358979323846;
 
 TEST(SpiceNumbers, ReadScaleSuffixesAndIgnoreUnits) {
   const std::vector<std::pair<const char*, std::optional<double>>> cases = {
-      {"10uF", 10e-6},  {"1.5Meg", 1.5e6},  {"100K", 100e3}, {"2m", 2e-3},      {"2M", 2e-3},
-      {"1e-3", 1e-3},   {"-4.7n", -4.7e-9}, {"3mil", 76.2e-6}, {".5p", 0.5e-12}, {"7", 7.0},
-      {"200.0000000000000000k", 200e3},     {"1G", 1e9},     {"abc", std::nullopt}, {"", std::nullopt},
-      {"5 k", std::nullopt},                {"1.2.3", std::nullopt},
+      {"10uF", 10e-6},
+      {"1.5Meg", 1.5e6},
+      {"100K", 100e3},
+      {"2m", 2e-3},
+      {"2M", 2e-3},
+      {"1e-3", 1e-3},
+      {"-4.7n", -4.7e-9},
+      {"3mil", 76.2e-6},
+      {".5p", 0.5e-12},
+      {"7", 7.0},
+      {"200.0000000000000000k", 200e3},
+      {"1G", 1e9},
+      {"abc", std::nullopt},
+      {"", std::nullopt},
+      {"5 k", std::nullopt},
+      {"1.2.3", std::nullopt},
   };
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(text);
@@ -72,6 +84,12 @@ TEST(SpiceExpressions, EvaluateWithParametersAndFunctions) {
   }
   EXPECT_THROW(CSpiceExpression("nosuch(1)"), FileError);
   EXPECT_THROW(CSpiceExpression("(1+2"), FileError);
+  // Hostile nesting and endless chains are refused, not a crash.
+  EXPECT_THROW(CSpiceExpression(std::string(100000, '(') + "1" + std::string(100000, ')')), FileError);
+  EXPECT_THROW(CSpiceExpression(std::string(100000, '-') + "1"), FileError);
+  std::string chain = "1";
+  for (int k = 0; k < 50000; ++k) chain += "+1";
+  EXPECT_THROW(CSpiceExpression{chain}, FileError);
   const CSpiceExpression e("V(a,b)*I(R1)+V(c)/k");
   EXPECT_EQ(e.Nodes(), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(e.Elements(), (std::vector<std::string>{"r1"}));
@@ -107,9 +125,10 @@ TEST(SpiceMeasurements, IntegrateTheWaveformOverTheInterval) {
   CSpiceParameters p;
   p.Set("t0", "0.5");
   std::vector<SpiceMeasure> m;
-  for (const char* d : {".meas TRAN m1 AVG V(a) FROM={t0} TO=3.5", ".meas tran m2 RMS V(a)", ".MEAS m3 PP V(a) FROM 0.5 TO 3.5",
-                        ".meas TRAN m4 MAX V(a,b)*I(R1) FROM=0 TO=4", ".meas TRAN m5 MIN I(r1) FROM 0 TO 4",
-                        ".meas TRAN m6 param m1*3", ".meas TRAN m7 AVG V(nosuch)", ".meas TRAN m8 param m7+1"}) {
+  for (const char* d :
+       {".meas TRAN m1 AVG V(a) FROM={t0} TO=3.5", ".meas tran m2 RMS V(a)", ".MEAS m3 PP V(a) FROM 0.5 TO 3.5",
+        ".meas TRAN m4 MAX V(a,b)*I(R1) FROM=0 TO=4", ".meas TRAN m5 MIN I(r1) FROM 0 TO 4", ".meas TRAN m6 param m1*3",
+        ".meas TRAN m7 AVG V(nosuch)", ".meas TRAN m8 param m7+1"}) {
     const std::optional<SpiceMeasure> parsed = ParseSpiceMeasure(d);
     ASSERT_TRUE(parsed.has_value()) << d;
     m.push_back(*parsed);
@@ -204,8 +223,9 @@ TEST(NgspiceDeck, TranslatesWhatNgspiceLacks) {
   EXPECT_TRUE(d.warnings.empty()) << d.warnings.front();
   const std::string& t = d.text;
   // The idealised diode: forward voltage, steep junction, Ron, Roff across.
-  EXPECT_TRUE(Has(t, ".subckt vek_d_dfw a k\nVvek_fwd a n1 0.59999999999999998\nDvek n1 n2 vek_d_junction\n"
-                     "Rvek_on n2 k 0.001\nRvek_off a k 100000000\n.ends vek_d_dfw\n"))
+  EXPECT_TRUE(Has(t,
+                  ".subckt vek_d_dfw a k\nVvek_fwd a n1 0.59999999999999998\nDvek n1 n2 vek_d_junction\n"
+                  "Rvek_on n2 k 0.001\nRvek_off a k 100000000\n.ends vek_d_dfw\n"))
       << t;
   EXPECT_TRUE(Has(t, "\nXD1 0 sw vek_d_dfw\n")) << t;
   EXPECT_TRUE(Has(t, ".model MSW SW(RON=10m ROFF=1Meg VT=7.5 VH=0.5)\n")) << t;
@@ -213,11 +233,14 @@ TEST(NgspiceDeck, TranslatesWhatNgspiceLacks) {
   // Currents through a probe in series with pin 1.
   EXPECT_TRUE(Has(t, "\nVprb_l1 sw vek_prb_l1 0\nL1 vek_prb_l1 out 1.0000000000000001e-05 ic=2\n")) << t;
   EXPECT_TRUE(Has(t, "\nVprb_r1 out vek_prb_r1 0\nR1 vek_prb_r1 0 10\n")) << t;
-  EXPECT_TRUE(Has(t, "\nB1 drv 0 V=((V(out)<3) ? (15) : (0))*max(min(V(a),0),min(max(V(a),0),1))+V(vek_dly1_out)"
-                     "-i(vprb_l1)*(-2)\n"))
+  EXPECT_TRUE(Has(t,
+                  "\nB1 drv 0 V=((V(out)<3) ? (15) : (0))*max(min(V(a),0),min(max(V(a),0),1))+V(vek_dly1_out)"
+                  "-i(vprb_l1)*(-2)\n"))
       << t;
-  EXPECT_TRUE(Has(t, "\nBvek_dly1 vek_dly1_in 0 V=V(b)\nTvek_dly1 vek_dly1_in 0 vek_dly1_out 0 Z0=1 TD=1.9999999999999999e-06\n"
-                     "Rvek_dly1 vek_dly1_out 0 1\n"))
+  EXPECT_TRUE(
+      Has(t,
+          "\nBvek_dly1 vek_dly1_in 0 V=V(b)\nTvek_dly1 vek_dly1_in 0 vek_dly1_out 0 Z0=1 TD=1.9999999999999999e-06\n"
+          "Rvek_dly1 vek_dly1_out 0 1\n"))
       << t;
   EXPECT_TRUE(Has(t, "\nK1_1 L1 L2 1\nK1_2 L1 L3 1\nK1_3 L2 L3 1\n")) << t;
   EXPECT_TRUE(Has(t, "\n.ic V(out)=3\n")) << t;

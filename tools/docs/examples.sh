@@ -43,10 +43,16 @@ show "$out/buck-12v-3v3-schottky.vek" "Vdiode,DiodeLoss,$budget"
 show "$out/forward-48v-5v.vek" "Np,Lm,Llkg,XfrmrVs,Im_sat,IpriPk,IpriRms,IsecRms,$power,$filter,$loop,$budget,XfrmrLoss_Cu,XfrmrLoss,erroramptype,isotype,Vref,Vz,Rz,Rled_max,Rled,R1,Rb,R2,R3,C1,C2,C3,Rpullup,If_max,Ika"
 
 # Flyback (CCM): 36..72 V to 12 V / 2 A at 200 kHz, isolated, peak current mode, Type II,
-# shunt reference with optocoupler.
+# shunt reference with optocoupler. The calculated output capacitor misses the ripple target, so
+# the ESR of a real low-ESR bank (10 mOhm) is typed in; that moves the ESR zero up beyond what the
+# optocoupler's pole allows at a 2.2 kOhm pull-up, so the 1 kOhm operating point is chosen.
 "$cli" save "$out/flyback-48v-12v.vek" --set Vs=48 --set Vs_max=72 --set Vs_min=36 \
   --set Vout=12 --set Io=2 --set Fs=200k --set top=7 --set isolated=0
-show "$out/flyback-48v-12v.vek" "Np,Lm,Llkg,Pout_dcm,IpriPk,IpriRms,IsecPk,IsecRms,$power,C0,Resr,C0Irms,Vr_actual,Vos_actual,RI,Ve_mag,Ve_opt,Ve_ext,Vsense,Frhpz,FrhpzMin,$loop,$budget,Vz,Rz,Rled,R1,Rb,R2,C1,C2"
+show "$out/flyback-48v-12v.vek" "Vr,Np,Lm,Llkg,Pout_dcm,IpriPk,IpriRms,IsecRms,$power,C0,Resr,C0Irms,Vr_actual,Vos_actual,RI,Ve_mag,Ve_opt,Ve_ext,Vsense,Frhpz,FrhpzMin,$loop,$budget,isotype,Rpullup,Vz,Rz,Rled,R1,Rb,R2,C1,C2"
+"$cli" save "$out/flyback-48v-12v.vek" "$out/flyback-48v-12v.vek" --set Resr=10m
+show "$out/flyback-48v-12v.vek" "Resr,Fesr,Vr_actual,Fcp1"
+"$cli" save "$out/flyback-48v-12v.vek" "$out/flyback-48v-12v.vek" --set isotype=5
+show "$out/flyback-48v-12v.vek" "isotype,Rpullup,Copto,If_max,Resr,Fesr,Vr_actual,$loop,$budget,Rled,R1,Rb,R2,C1,C2"
 
 # Boost (CCM): 10..14 V to 24 V / 1 A at 300 kHz, peak current mode, Type II. First with the
 # calculated crossover (warns about the right-half-plane zero), then with 1.5 kHz typed in, then
@@ -55,7 +61,7 @@ show "$out/flyback-48v-12v.vek" "Np,Lm,Llkg,Pout_dcm,IpriPk,IpriRms,IsecPk,IsecR
   --set Vout=24 --set Io=1 --set Fs=300k --set top=8
 show "$out/boost-12v-24v-first-try.vek" "Fx,Frhpz,FrhpzMin,Fx_calc,Omd_calc,Gm_calc"
 "$cli" save "$out/boost-12v-24v.vek" "$out/boost-12v-24v-first-try.vek" --set Fx=1.5k
-rm -f "$out/boost-12v-24v-first-try.vek"
+
 show "$out/boost-12v-24v.vek" "Vr,$power,$filter,RI,Ve_opt,Ve_ext,Vsense,Frhpz,FrhpzMin,$loop,$budget,Vref,R1,Rb,R2,C1,C3"
 "$cli" save "$out/boost-12v-24v.vek" "$out/boost-12v-24v.vek" --set Resr=30m
 show "$out/boost-12v-24v.vek" "Resr,Fesr,Vr_actual,Vos_actual,$loop"

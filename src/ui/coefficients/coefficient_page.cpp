@@ -289,8 +289,9 @@ void CTabReviewCoefficientCalc::ShowMessage(QMessageBox::Icon icon, const QStrin
 
 void CTabReviewCoefficientCalc::ShowNotApplicable(QLineEdit* field, bool used, const QString& text) {
   if (!field) return;
-  field->setText(used ? text : QString::fromLatin1(CEditExArg::kNotApplicableText.data(),
-                                                   static_cast<qsizetype>(CEditExArg::kNotApplicableText.size())));
+  field->setText(used ? text
+                      : QString::fromLatin1(CEditExArg::kNotApplicableText.data(),
+                                            static_cast<qsizetype>(CEditExArg::kNotApplicableText.size())));
   field->setEnabled(used);
 }
 

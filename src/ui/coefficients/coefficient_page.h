@@ -114,8 +114,7 @@ class CTabReviewCoefficientCalc : public CReviewPage {
 
   // Fills a word field and its number field from a coefficient set entry, or shows "n/a" in both and
   // disables them.
-  static void ShowFixedPointEntry(QLineEdit* word, QLineEdit* number, bool used, const std::string& text,
-                                  double value);
+  static void ShowFixedPointEntry(QLineEdit* word, QLineEdit* number, bool used, const std::string& text, double value);
   static void ShowNotApplicable(QLineEdit* field, bool used, const QString& text);
 
   CSymbols& symbols() { return doc().symbols(); }

@@ -14,8 +14,7 @@ CTabReviewCoefficientCalcGeneric::CTabReviewCoefficientCalcGeneric(CDocSignals& 
   const CSymbols& s = symbols();
 
   QGroupBox* coeffs = NewGroup(QStringLiteral("Normalised Controller Coefficients"), 0);
-  const CSymbol* const values[] = {&s.A1_norm, &s.A2_norm, &s.A3_norm, &s.B0_norm,
-                                   &s.B1_norm, &s.B2_norm, &s.B3_norm};
+  const CSymbol* const values[] = {&s.A1_norm, &s.A2_norm, &s.A3_norm, &s.B0_norm, &s.B1_norm, &s.B2_norm, &s.B3_norm};
   for (std::size_t i = 0; i < kCoefficientCount; ++i)
     AddValue(coeffs, QLatin1String(kCoefficientLabels[i]), *values[i], Field::kCalc, kCoefficientDecimals);
   AddCopyButton(coeffs, QStringLiteral("Copy to Clipboard"), CoeffTextKind::kNormalisedFloat,

@@ -56,8 +56,8 @@ CTabReviewCoefficientCalcInfineon::CTabReviewCoefficientCalcInfineon(CDocSignals
     AddTextPair(fixed, label + QStringLiteral(" (hex)"), m_hex[i], label + QStringLiteral(" (double)"), m_double[i],
                 label);
   }
-  AddTextPair(fixed, QStringLiteral("G (hex)"), m_hex[kGainEntry], QStringLiteral("G (double)"),
-              m_double[kGainEntry], QStringLiteral("G"));
+  AddTextPair(fixed, QStringLiteral("G (hex)"), m_hex[kGainEntry], QStringLiteral("G (double)"), m_double[kGainEntry],
+              QStringLiteral("G"));
   m_copyHex = AddCopyButton(fixed, QStringLiteral("Copy Hex to Clipboard"), CoeffTextKind::kInfineonHex,
                             QStringLiteral("copyInfineonHex"));
   m_copyDouble = AddCopyButton(fixed, QStringLiteral("Copy Double to Clipboard"), CoeffTextKind::kInfineonDouble,

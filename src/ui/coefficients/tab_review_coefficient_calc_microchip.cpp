@@ -26,9 +26,10 @@ CTabReviewCoefficientCalcMicrochip::CTabReviewCoefficientCalcMicrochip(CDocSigna
 
   QGroupBox* options = NewGroup(QStringLiteral("Coefficient Format"), 0);
   m_coeffButtons = new QButtonGroup(options);
-  m_coeff = {AddRadio(options, m_coeffButtons, QStringLiteral("Floating Point"), QStringLiteral("coeffFloat")),
-             AddRadio(options, m_coeffButtons, QStringLiteral("Normalized (bit shift)"), QStringLiteral("coeffBitShift")),
-             AddRadio(options, m_coeffButtons, QStringLiteral("Normalized (IQ Format)"), QStringLiteral("coeffIq"))};
+  m_coeff = {
+      AddRadio(options, m_coeffButtons, QStringLiteral("Floating Point"), QStringLiteral("coeffFloat")),
+      AddRadio(options, m_coeffButtons, QStringLiteral("Normalized (bit shift)"), QStringLiteral("coeffBitShift")),
+      AddRadio(options, m_coeffButtons, QStringLiteral("Normalized (IQ Format)"), QStringLiteral("coeffIq"))};
   m_signedButtons = new QButtonGroup(options);
   m_signed = {AddRadio(options, m_signedButtons, QStringLiteral("Signed"), QStringLiteral("coeffSigned")),
               AddRadio(options, m_signedButtons, QStringLiteral("Unsigned"), QStringLiteral("coeffUnsigned"))};
@@ -47,8 +48,7 @@ CTabReviewCoefficientCalcMicrochip::CTabReviewCoefficientCalcMicrochip(CDocSigna
 
   QGroupBox* bitShift =
       NewGroup(QStringLiteral("Controller Coefficients (normalized to less than +/- 1 using bitshift)"), 1);
-  const CSymbol* const unity[] = {&s.A1unity, &s.A2unity, &s.A3unity, &s.B0unity,
-                                  &s.B1unity, &s.B2unity, &s.B3unity};
+  const CSymbol* const unity[] = {&s.A1unity, &s.A2unity, &s.A3unity, &s.B0unity, &s.B1unity, &s.B2unity, &s.B3unity};
   for (std::size_t i = 0; i < kCoefficientCount; ++i)
     AddValue(bitShift, QLatin1String(kScaledCoefficientLabels[i]), *unity[i], Field::kCalc, kCoefficientDecimals);
   AddValue(bitShift, QStringLiteral("G"), s.GuserUnity, Field::kCalc);

@@ -37,7 +37,8 @@ CTabReviewCoefficientCalcST::CTabReviewCoefficientCalcST(CDocSignals& signals_, 
   m_alignmentButtons = new QButtonGroup(options);
   m_alignment = {
       AddRadio(options, m_alignmentButtons, QStringLiteral("ADC Result Left-Aligned"), QStringLiteral("leftAligned")),
-      AddRadio(options, m_alignmentButtons, QStringLiteral("ADC Result Right-Aligned"), QStringLiteral("rightAligned"))};
+      AddRadio(options, m_alignmentButtons, QStringLiteral("ADC Result Right-Aligned"),
+               QStringLiteral("rightAligned"))};
   AddValue(options, QStringLiteral("Pre Left Shift"), s.Error_bs, Field::kDisplay);
   AddValue(options, QStringLiteral("Post Left Shift"), s.Kunity_bs, Field::kCalcCombo);
 

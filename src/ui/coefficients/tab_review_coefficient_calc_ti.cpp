@@ -62,8 +62,7 @@ CTabReviewCoefficientCalcTI::CTabReviewCoefficientCalcTI(CDocSignals& signals_, 
   AddValue(gain, QStringLiteral("Optional Additional Output Gain (G)"), s.Kuser_TI, Field::kCalcCombo);
 
   QGroupBox* floating = NewGroup(QStringLiteral("Controller Coefficients (floating point)"), 0);
-  const CSymbol* const values[] = {&s.A1float, &s.A2float, &s.A3float, &s.B0float,
-                                   &s.B1float, &s.B2float, &s.B3float};
+  const CSymbol* const values[] = {&s.A1float, &s.A2float, &s.A3float, &s.B0float, &s.B1float, &s.B2float, &s.B3float};
   for (std::size_t i = 0; i < kCoefficientCount; ++i)
     AddValue(floating, QLatin1String(kCoefficientLabels[i]), *values[i], Field::kCalc, kCoefficientDecimals);
   AddValue(floating, QStringLiteral("G"), s.Guser_TI, Field::kCalc);

@@ -75,7 +75,7 @@ class CInputPage : public CTabPropertyPage {
   QLabel* AddLine(QGroupBox* group, const QString& text = {});
   // A labelled row holding any widget across the value columns.
   void AddWidgetRow(QGroupBox* group, const QString& label, QWidget* widget);
-  // Two radio buttons for one enumeration symbol; clicking one runs the radio-button rule.
+  // Two radio buttons for one enumeration symbol; the page connects their clicks to ChooseRadio.
   struct RadioPair {
     QRadioButton* first = nullptr;
     QRadioButton* second = nullptr;

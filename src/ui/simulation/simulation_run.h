@@ -28,8 +28,8 @@ struct SimulationRequest {
 // Where a run's text goes: run on the user-interface thread, in the order the run sends them.
 struct SimulationSink {
   std::function<void(const std::string& markup)> appendMarkup;  // one line of markup
-  std::function<void(const std::string& text)> appendPlain;    // one line shown as it is written
-  std::function<void(const std::string& text)> appendError;    // one line shown as a failure
+  std::function<void(const std::string& text)> appendPlain;     // one line shown as it is written
+  std::function<void(const std::string& text)> appendError;     // one line shown as a failure
   std::function<void()> clear;
   std::function<void()> show;
 };

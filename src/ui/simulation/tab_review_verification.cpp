@@ -56,8 +56,7 @@ CTabReviewVerification::CTabReviewVerification(CDocSignals& signals_, QWidget* p
   const char* const ranges[] = {"Vin Minimum", "Vin Nominal", "Vin Maximum"};
   const char* const rangeNames[] = {"vinMinimum", "vinNominal", "vinMaximum"};
   for (int r = 0; r < 3; ++r) {
-    QRadioButton* radio =
-        NewRadio(QLatin1String(ranges[r]), QLatin1String(rangeNames[r]), m_rangeButtons, options);
+    QRadioButton* radio = NewRadio(QLatin1String(ranges[r]), QLatin1String(rangeNames[r]), m_rangeButtons, options);
     m_rangeButtons->setId(radio, r);
     grid->addWidget(radio, r, 1);
     connect(radio, &QRadioButton::clicked, this, [this, r] { ChooseRange(r); });
