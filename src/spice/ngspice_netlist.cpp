@@ -719,7 +719,9 @@ class CDeckMaker {
     std::string td = delay ? Number(*delay) : Flatten("{" + t + "}");
     if (!delay || !(*delay > 0.0)) m_deck.warnings.push_back("delay without a positive time: " + t);
     m_extra += "Bvek_dly" + std::to_string(n) + " " + in + " 0 V=" + x + "\n";
-    m_extra += "Tvek_dly" + std::to_string(n) + " " + in + " 0 " + out + " 0 Z0=1 TD=" + td + "\n";
+    // Loose breakpoint tolerances: a line that stops the time step at every change of its
+    // stepwise input (the sampled controller's) stalls ngspice with "timestep too small".
+    m_extra += "Tvek_dly" + std::to_string(n) + " " + in + " 0 " + out + " 0 Z0=1 TD=" + td + " REL=10 ABS=10\n";
     m_extra += "Rvek_dly" + std::to_string(n) + " " + out + " 0 1\n";
     return "V(" + out + ")";
   }

@@ -239,7 +239,7 @@ TEST(NgspiceDeck, TranslatesWhatNgspiceLacks) {
       << t;
   EXPECT_TRUE(
       Has(t,
-          "\nBvek_dly1 vek_dly1_in 0 V=V(b)\nTvek_dly1 vek_dly1_in 0 vek_dly1_out 0 Z0=1 TD=1.9999999999999999e-06\n"
+          "\nBvek_dly1 vek_dly1_in 0 V=V(b)\nTvek_dly1 vek_dly1_in 0 vek_dly1_out 0 Z0=1 TD=1.9999999999999999e-06 REL=10 ABS=10\n"
           "Rvek_dly1 vek_dly1_out 0 1\n"))
       << t;
   EXPECT_TRUE(Has(t, "\nK1_1 L1 L2 1\nK1_2 L1 L3 1\nK1_3 L2 L3 1\n")) << t;

@@ -4,10 +4,9 @@
 #include <QLabel>
 
 #include "model/symbols.h"
+#include "update/addresses.h"
 
 namespace vek {
-
-const char* const CTabUserAnalogIsolated::kOptocouplerOfferAddress = "https://www.quenlo.com/optocoupler";
 
 CTabUserAnalogIsolated::CTabUserAnalogIsolated(CDocSignals& signals_, QWidget* parent) : CInputPage(signals_, parent) {
   const CSymbols& s = symbols();
@@ -16,7 +15,7 @@ CTabUserAnalogIsolated::CTabUserAnalogIsolated(CDocSignals& signals_, QWidget* p
   QGroupBox* opto = NewGroup(QStringLiteral("Optocoupler"), 0);
   AddRows(opto, {{"Isolation Configuration", s.isotype.ordinal, Kind::kList}});
   m_link = new QLabel(QStringLiteral("<a href=\"%1\">Have your optocoupler characterised</a>")
-                          .arg(QString::fromLatin1(kOptocouplerOfferAddress)),
+                          .arg(OptocouplerUrl().toString(QUrl::FullyEncoded).toHtmlEscaped()),
                       opto);
   m_link->setObjectName(QStringLiteral("optocouplerLink"));
   m_link->setOpenExternalLinks(true);

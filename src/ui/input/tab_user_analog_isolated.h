@@ -16,7 +16,6 @@ class CTabUserAnalogIsolated : public CInputPage {
   void OnUpdate(int hint) override;
 
   // Where the optocoupler characterisation link leads.
-  static const char* const kOptocouplerOfferAddress;
 
  private:
   QLabel* m_link = nullptr;
