@@ -35,9 +35,9 @@ QLabel* RightLabel(const QString& text, QWidget* parent) {
 }
 
 // Wide enough for the number of decimals shown (a 12-decimal coefficient with sign and integer
-// digits), so the columns of numbers line up.
+// digits); the narrower fields share one width, so the combos beside them line up.
 void SizeField(QWidget* field, int decimals) {
-  const int chars = decimals > 6 ? decimals + 6 : 11;
+  const int chars = decimals > 8 ? decimals + 6 : 14;
   field->setFixedWidth(field->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 12);
 }
 
@@ -166,6 +166,22 @@ QRadioButton* CTabReviewCoefficientCalc::AddRadio(QGroupBox* group, QButtonGroup
   return radio;
 }
 
+std::vector<QRadioButton*> CTabReviewCoefficientCalc::AddRadioRow(QGroupBox* group, QButtonGroup* buttons,
+                                                                  const QStringList& texts, const QStringList& names) {
+  auto* row = new QHBoxLayout;
+  std::vector<QRadioButton*> radios;
+  for (qsizetype i = 0; i < texts.size(); ++i) {
+    auto* radio = new QRadioButton(texts[i], group);
+    radio->setObjectName(names.value(i));
+    buttons->addButton(radio);
+    row->addWidget(radio);
+    radios.push_back(radio);
+  }
+  row->addStretch(1);
+  GridOf(group)->addLayout(row, NextRow(group), kLabelColumn, 1, kColumns);
+  return radios;
+}
+
 QPushButton* CTabReviewCoefficientCalc::AddButton(QGroupBox* group, const QString& text, const QString& name,
                                                   bool sameRow) {
   QGridLayout* grid = GridOf(group);
@@ -196,6 +212,8 @@ QPushButton* CTabReviewCoefficientCalc::AddCopyButton(QGroupBox* group, const QS
 QLabel* CTabReviewCoefficientCalc::AddLine(QGroupBox* group, const QString& text) {
   auto* label = new QLabel(text, group);
   label->setWordWrap(true);
+  // A wrapped label asks for little width; keep a line of a sentence or two.
+  label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 45);
   GridOf(group)->addWidget(label, NextRow(group), kLabelColumn, 1, kColumns);
   return label;
 }

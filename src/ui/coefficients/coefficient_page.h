@@ -5,6 +5,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 #include "coefficients/coefficient_text.h"
 #include "model/engine_values.h"
@@ -89,6 +90,9 @@ class CTabReviewCoefficientCalc : public CReviewPage {
                    QLineEdit*& right, const QString& name);
   // A radio button of an exclusive group of the given group box, on its own row.
   QRadioButton* AddRadio(QGroupBox* group, QButtonGroup* buttons, const QString& text, const QString& name);
+  // Radio buttons of an exclusive group side by side on one row.
+  std::vector<QRadioButton*> AddRadioRow(QGroupBox* group, QButtonGroup* buttons, const QStringList& texts,
+                                         const QStringList& names);
   // A push button, right-aligned; with sameRow it joins the row of buttons added last.
   QPushButton* AddButton(QGroupBox* group, const QString& text, const QString& name, bool sameRow = false);
   // A button that copies the block of the kind.
@@ -96,16 +100,15 @@ class CTabReviewCoefficientCalc : public CReviewPage {
                              bool sameRow = false);
   // A line of text across the group.
   QLabel* AddLine(QGroupBox* group, const QString& text);
-  // Where the circuit picture goes (the last layout column, below its groups).
+  // The circuit picture, below the groups of the layout column.
   void AddPicture(int column);
   // The layout is complete: keep everything at the top left.
   void FinishLayout();
 
   // Puts the block of the kind on the clipboard as plain text.
   void CopyToClipboard(CoeffTextKind kind);
-  // An option button was clicked: apply the changes to the table (each option by the set-calculated
-  // rule, so a value the user pinned stays), recalculate without marking the design modified, and
-  // refresh this page with the changed symbol's ordinal.
+  // An option button was clicked: apply its changes to the table, recalculate without marking the
+  // design modified (every view refreshes), and refresh this page with the changed symbol's ordinal.
   void ChooseOption(const CSymbol& changed, const std::function<void(CSymbols&)>& apply);
   // Checks the button of the symbol's member (button i stands for member i); none when no button has
   // that member.

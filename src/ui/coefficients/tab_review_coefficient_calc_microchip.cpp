@@ -31,8 +31,8 @@ CTabReviewCoefficientCalcMicrochip::CTabReviewCoefficientCalcMicrochip(CDocSigna
       AddRadio(options, m_coeffButtons, QStringLiteral("Normalized (bit shift)"), QStringLiteral("coeffBitShift")),
       AddRadio(options, m_coeffButtons, QStringLiteral("Normalized (IQ Format)"), QStringLiteral("coeffIq"))};
   m_signedButtons = new QButtonGroup(options);
-  m_signed = {AddRadio(options, m_signedButtons, QStringLiteral("Signed"), QStringLiteral("coeffSigned")),
-              AddRadio(options, m_signedButtons, QStringLiteral("Unsigned"), QStringLiteral("coeffUnsigned"))};
+  m_signed = AddRadioRow(options, m_signedButtons, {QStringLiteral("Signed"), QStringLiteral("Unsigned")},
+                         {QStringLiteral("coeffSigned"), QStringLiteral("coeffUnsigned")});
   AddValue(options, QStringLiteral("Pre Left Shift"), s.Error_bs, Field::kCalcCombo, 0);
   AddValue(options, QStringLiteral("Post Left Shift"), s.Kunity_bs, Field::kCalcCombo, 0);
   AddValue(options, QStringLiteral("Output Gain (G)"), s.Kuser, Field::kCalcCombo, 8);

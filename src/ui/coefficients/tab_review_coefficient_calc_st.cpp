@@ -35,10 +35,9 @@ CTabReviewCoefficientCalcST::CTabReviewCoefficientCalcST(CDocSignals& signals_, 
   m_core = {AddRadio(options, m_coreButtons, QStringLiteral("Main Core (Floating Point)"), QStringLiteral("mainCore")),
             AddRadio(options, m_coreButtons, QStringLiteral("FMAC (Fixed Point)"), QStringLiteral("fmac"))};
   m_alignmentButtons = new QButtonGroup(options);
-  m_alignment = {
-      AddRadio(options, m_alignmentButtons, QStringLiteral("ADC Result Left-Aligned"), QStringLiteral("leftAligned")),
-      AddRadio(options, m_alignmentButtons, QStringLiteral("ADC Result Right-Aligned"),
-               QStringLiteral("rightAligned"))};
+  m_alignment = AddRadioRow(options, m_alignmentButtons,
+                            {QStringLiteral("ADC Result Left-Aligned"), QStringLiteral("ADC Result Right-Aligned")},
+                            {QStringLiteral("leftAligned"), QStringLiteral("rightAligned")});
   AddValue(options, QStringLiteral("Pre Left Shift"), s.Error_bs, Field::kDisplay);
   AddValue(options, QStringLiteral("Post Left Shift"), s.Kunity_bs, Field::kCalcCombo);
 

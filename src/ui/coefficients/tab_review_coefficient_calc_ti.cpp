@@ -1,5 +1,6 @@
 #include "ui/coefficients/tab_review_coefficient_calc_ti.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QButtonGroup>

@@ -1,10 +1,16 @@
 #include "ui/review/review_pages.h"
 
+#include "ui/coefficients/tab_review_coefficient_calc_generic.h"
+#include "ui/coefficients/tab_review_coefficient_calc_infineon.h"
+#include "ui/coefficients/tab_review_coefficient_calc_microchip.h"
+#include "ui/coefficients/tab_review_coefficient_calc_st.h"
+#include "ui/coefficients/tab_review_coefficient_calc_ti.h"
 #include "ui/reports/tab_review_debug.h"
 #include "ui/reports/tab_review_plb.h"
 #include "ui/reports/tab_review_summary.h"
 #include "ui/response/tab_tab_review_graph.h"
 #include "ui/review/tab_review_circuit.h"
+#include "ui/simulation/tab_review_verification.h"
 
 namespace vek {
 
@@ -42,25 +48,30 @@ bool IsCoefficientTab(ReviewTab tab) {
 
 CReviewPage* CreateReviewPage(ReviewTab tab, CDocSignals& signals_, QWidget* parent) {
   switch (tab) {
-    case ReviewTab::kCircuit:
-      return new CTabReviewCircuit(signals_, parent);
     case ReviewTab::kFrequencyResponse:
       return new CTabTabReviewGraph(signals_, parent);
-    case ReviewTab::kCoeffsInfineon:    // CTabReviewCoefficientCalcInfineon
-    case ReviewTab::kCoeffsST:          // CTabReviewCoefficientCalcST
-    case ReviewTab::kCoeffsTI:          // CTabReviewCoefficientCalcTI
-    case ReviewTab::kCoeffsMicrochip:   // CTabReviewCoefficientCalcMicrochip
-    case ReviewTab::kCoeffsNormalised:  // CTabReviewCoefficientCalcGeneric
+    case ReviewTab::kCircuit:
+      return new CTabReviewCircuit(signals_, parent);
+    case ReviewTab::kCoeffsInfineon:
+      return new CTabReviewCoefficientCalcInfineon(signals_, parent);
+    case ReviewTab::kCoeffsST:
+      return new CTabReviewCoefficientCalcST(signals_, parent);
+    case ReviewTab::kCoeffsTI:
+      return new CTabReviewCoefficientCalcTI(signals_, parent);
+    case ReviewTab::kCoeffsMicrochip:
+      return new CTabReviewCoefficientCalcMicrochip(signals_, parent);
+    case ReviewTab::kCoeffsNormalised:
+      return new CTabReviewCoefficientCalcGeneric(signals_, parent);
     case ReviewTab::kPowerLossBudget:
       return new CTabReviewPLB(signals_, parent);
     case ReviewTab::kDebugLog:
       return new CTabReviewDebug(signals_, parent);
     case ReviewTab::kSummary:
       return new CTabReviewSummary(signals_, parent);
-    case ReviewTab::kSpiceSimulation:  // CTabReviewVerification
-      break;
+    case ReviewTab::kSpiceSimulation:
+      return new CTabReviewVerification(signals_, parent);
   }
-  return new CPlaceholderPage(signals_, parent);
+  return nullptr;
 }
 
 }  // namespace vek

@@ -27,14 +27,6 @@ const char* ReviewTabText(ReviewTab tab);
 // The digital coefficient pages, shown only for digital control.
 bool IsCoefficientTab(ReviewTab tab);
 
-// A page whose own class is not part of the program yet: it shows nothing.
-class CPlaceholderPage : public CReviewPage {
-  Q_OBJECT
- public:
-  using CReviewPage::CReviewPage;
-  void OnUpdate(int) override {}
-};
-
 // Creates the page of a tab. The one place that knows which class serves which tab.
 CReviewPage* CreateReviewPage(ReviewTab tab, CDocSignals& signals_, QWidget* parent);
 

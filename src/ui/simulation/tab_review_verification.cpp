@@ -78,7 +78,7 @@ CTabReviewVerification::CTabReviewVerification(CDocSignals& signals_, QWidget* p
   m_path = new QLineEdit(options);
   m_path->setObjectName(QStringLiteral("ltspicePath"));
   pathRow->addWidget(m_path, 1);
-  grid->addLayout(pathRow, 4, 0, 1, 2);
+  grid->addLayout(pathRow, 4, 0, 1, 3);
 
   m_runButton = new QPushButton(QStringLiteral("Run LTspice Simulation"), options);
   m_runButton->setObjectName(QStringLiteral("runSimulation"));
@@ -96,6 +96,7 @@ CTabReviewVerification::CTabReviewVerification(CDocSignals& signals_, QWidget* p
   m_rangeButtons->button(1)->setChecked(true);
   const QString program = LtspiceProgramPath();
   m_path->setText(program);
+  m_path->setCursorPosition(0);
   (LtspiceFound(program) ? m_ltspice : m_ngspice)->setChecked(true);
   ShowIntroduction();
 

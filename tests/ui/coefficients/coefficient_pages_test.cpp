@@ -64,8 +64,9 @@ struct Fixture {
   explicit Fixture(Page which, int type = kTypeIII, int ctrl = kVoltageMode) {
     CSymbols& s = doc.symbols();
     s.ad.SetCalculatedEnum(kDigital);
-    s.type.SetCalculatedEnum(type);
-    s.ctrl.SetCalculatedEnum(ctrl);
+    // As chosen on the specification page: the compensator type otherwise follows the control mode.
+    s.ctrl.SetByUser(ctrl);
+    s.type.SetByUser(type);
     doc.Recalculate();
     page.reset(NewPage(which, signals_));
     page->SetMessageBoxHook([this](QWidget*, QMessageBox::Icon icon, const QString& caption, const QString& text) {
@@ -417,7 +418,7 @@ void CoefficientPagesTest::CircuitPictures() {
   Fixture f(static_cast<Page>(page), type, ctrl);
   QCOMPARE(f.page->picture()->number(), picture);
   // A design that is neither isolated nor non-isolated keeps the picture shown.
-  f.s().type.SetCalculatedEnum(type == 2 ? 3 : 2);
+  f.s().type.SetByUser(type == 2 ? 3 : 2);
   f.s().isolated.value = 7;
   f.s().isolated.enumValue = 7;
   f.page->OnUpdate(kHintAll);

@@ -206,11 +206,11 @@ class FrameTest : public QObject {
   }
 
   void StoredPlacementIsRestored() {
-    QSettings(kSettingsCompany, kSettingsApplication).setValue(kWindowPosKey, "0,1,-1,-1,-1,-1,40,30,840,630");
+    QSettings(kSettingsCompany, kSettingsApplication).setValue(kWindowPosKey, "0,1,-1,-1,-1,-1,40,30,1240,930");
     Frame f;
     f.frame.RestoreWindowPlacement();
     QVERIFY(QTest::qWaitForWindowExposed(&f.frame));
-    QCOMPARE(f.frame.geometry(), QRect(40, 30, 800, 600));
+    QCOMPARE(f.frame.geometry(), QRect(40, 30, 1200, 900));
   }
 
   void ClosingWritesTheShowState() {

@@ -54,6 +54,23 @@ class ReviewTest : public QObject {
     QStringList texts;
     for (int i = 0; i < view.tabs()->count(); ++i) texts << view.tabs()->tabText(i);
     QCOMPARE(texts, expected);
+
+    // Each tab is served by its own page class (a swapped case in the factory would show, say,
+    // the loss budget under a coefficient tab).
+    const QStringList classes{"vek::CTabTabReviewGraph",
+                              "vek::CTabReviewCircuit",
+                              "vek::CTabReviewCoefficientCalcInfineon",
+                              "vek::CTabReviewCoefficientCalcST",
+                              "vek::CTabReviewCoefficientCalcTI",
+                              "vek::CTabReviewCoefficientCalcMicrochip",
+                              "vek::CTabReviewCoefficientCalcGeneric",
+                              "vek::CTabReviewPLB",
+                              "vek::CTabReviewDebug",
+                              "vek::CTabReviewSummary",
+                              "vek::CTabReviewVerification"};
+    for (int i = 0; i < classes.size(); ++i) {
+      QCOMPARE(QString::fromLatin1(view.page(static_cast<ReviewTab>(i))->metaObject()->className()), classes[i]);
+    }
   }
 
   void CoefficientTabsFollowDigitalControl() {

@@ -71,8 +71,12 @@ class SimulationPageTest : public QObject {
  private:
   // A page on a new design, with the message boxes collected.
   void NewPage();
+  // Input voltages of 8 V to 16 V around the nominal 12 V, so the three ranges differ.
+  void WideInputRange();
   // The stand-in copies this log where LTspice would write its own.
   void PrepareLog(const std::string& text);
+  // The stand-in (or a program) as the LTspice to run.
+  void UseLtspice(const QString& program);
   // A stand-in that waits before it starts, so that a run lasts long enough to act during it.
   QString SlowLtspice(double seconds);
   QStringList Starts() const;
@@ -85,14 +89,17 @@ class SimulationPageTest : public QObject {
   std::unique_ptr<CDocSignals> signals_;
   std::unique_ptr<CTabReviewVerification> page;
   std::vector<Message> messages;
+  QString m_tempBase;
 };
 
 void SimulationPageTest::initTestCase() {
   QStandardPaths::setTestModeEnabled(true);
+  // Taken before the tests point TMPDIR into their own scratch folders.
+  m_tempBase = QDir::tempPath();
 }
 
 void SimulationPageTest::init() {
-  scratch = std::make_unique<QTemporaryDir>();
+  scratch = std::make_unique<QTemporaryDir>(m_tempBase + QStringLiteral("/vek-test-simpage-XXXXXX"));
   QVERIFY(scratch->isValid());
   // The settings and the simulations' working folders stay inside the scratch folder.
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch->filePath(QStringLiteral("settings")));
@@ -121,6 +128,19 @@ void SimulationPageTest::NewPage() {
     messages.push_back({icon, caption, text});
   });
   page->OnUpdate(kHintFirstRefresh);
+}
+
+void SimulationPageTest::UseLtspice(const QString& program) {
+  page->pathEdit()->setText(program);
+  page->findChild<QRadioButton*>(QStringLiteral("ltspice"))->click();
+  QCOMPARE(page->simulator(), SpiceSimulator::kLtspice);
+}
+
+void SimulationPageTest::WideInputRange() {
+  CSymbols& s = doc->symbols();
+  s.Vin_min.SetByUser(8.0);
+  s.Vin_max.SetByUser(16.0);
+  doc->Recalculate();
 }
 
 void SimulationPageTest::PrepareLog(const std::string& text) {
@@ -185,21 +205,22 @@ void SimulationPageTest::OpeningState() {
 // (the calculation point switched to it for the comparison and put back afterwards).
 void SimulationPageTest::RunAtOneInputVoltage() {
   NewPage();
+  WideInputRange();
   CSymbols& s = doc->symbols();
   // Stresses at the maximum input voltage shown; the nominal ones differ.
   s.calc.SetCalculatedEnum(1);
   doc->Recalculate();
-  const double shownIrms = s.SwitchIrms.value;
+  const double shownIavg = s.SwitchIavg.value;
   s.calc.SetCalculatedEnum(2);
   doc->Recalculate();
-  const double nominalIrms = s.SwitchIrms.value;
+  const double nominalIavg = s.SwitchIavg.value;
   s.calc.SetCalculatedEnum(1);
   doc->Recalculate();
   // Both lie outside each other's 5 % band, so only the right ones match.
-  QVERIFY(std::abs(nominalIrms - shownIrms) > 0.06 * shownIrms);
+  QVERIFY(std::abs(nominalIavg - shownIavg) > 0.06 * shownIavg);
   QVERIFY(std::abs(s.Vin.value - s.Vin_min.value) > 0.06 * s.Vin.value);
   PrepareLog("Circuit: * tmp_sim.asc\r\n\r\nvekresvin: AVG(v(vin))=" + Number(s.Vin.value) +
-             " FROM 0 TO 1\r\nvekresswitchirms: RMS(I(S1))=" + Number(nominalIrms) +
+             " FROM 0 TO 1\r\nvekresswitchiavg: AVG(I(S1))=" + Number(nominalIavg) +
              " FROM 0 TO 1\r\nvekresvout: AVG(v(vout))=" + Number(2.0 * s.Vout.value) + " FROM 0 TO 1\r\n");
 
   const int counter = s.calculationCounter;
@@ -209,10 +230,12 @@ void SimulationPageTest::RunAtOneInputVoltage() {
   QCOMPARE(s.simRange.calculated, 1.0);
   QCOMPARE(s.calculationCounter, counter);
 
-  page->pathEdit()->setText(QStringLiteral(VEK_FAKE_LTSPICE));
+  UseLtspice(QStringLiteral(VEK_FAKE_LTSPICE));
   page->runButton()->click();
   QVERIFY(page->busy());
   QCOMPARE(page->worker()->priority(), QThread::LowestPriority);
+  // Choosing another range during the run applies to the next run; this one stays at its range.
+  page->findChild<QRadioButton*>(QStringLiteral("vinMaximum"))->click();
   QVERIFY(WaitUntilIdle());
   QVERIFY(messages.empty());
 
@@ -220,7 +243,7 @@ void SimulationPageTest::RunAtOneInputVoltage() {
   QCOMPARE(page->acceptedProgram(), QStringLiteral(VEK_FAKE_LTSPICE));
   QCOMPARE(LtspiceProgramPath(), QStringLiteral(VEK_FAKE_LTSPICE));
   const QStringList starts = Starts();
-  QCOMPARE(starts.size(), 1);
+  QVERIFY2(starts.size() == 1, qPrintable(PlainText(*page).right(600)));
   QVERIFY(starts[0].contains(QStringLiteral(" option=-Run ")));
 
   const QString text = PlainText(*page);
@@ -232,7 +255,7 @@ void SimulationPageTest::RunAtOneInputVoltage() {
     return QString();
   };
   QVERIFY2(line(QStringLiteral("vin ")).endsWith(QStringLiteral("MATCH")), qPrintable(text));
-  QVERIFY2(line(QStringLiteral("switchirms ")).endsWith(QStringLiteral("MATCH")), qPrintable(text));
+  QVERIFY2(line(QStringLiteral("switchiavg ")).endsWith(QStringLiteral("MATCH")), qPrintable(text));
   QVERIFY2(line(QStringLiteral("vout ")).endsWith(QStringLiteral("ERROR")), qPrintable(text));
   // The introduction stays above the results of a single run.
   QVERIFY(text.startsWith(QStringLiteral("Vek Spice Simulation")));
@@ -240,8 +263,8 @@ void SimulationPageTest::RunAtOneInputVoltage() {
   // The design is as it was before the run.
   QCOMPARE(s.calc.enumValue, 1);
   QCOMPARE(s.calc.value, 1.0);
-  QCOMPARE(s.SwitchIrms.value, shownIrms);
-  QCOMPARE(s.simRange.enumValue, 1);
+  QCOMPARE(s.SwitchIavg.value, shownIavg);
+  QCOMPARE(s.simRange.enumValue, 2);
 }
 
 // A design stored with the full range runs the three batch simulations, maximum input voltage first,
@@ -249,6 +272,7 @@ void SimulationPageTest::RunAtOneInputVoltage() {
 void SimulationPageTest::FullRangeBatch() {
   SetLtspiceProgramPath(QStringLiteral(VEK_FAKE_LTSPICE));
   NewPage();
+  WideInputRange();
   CSymbols& s = doc->symbols();
   s.simRange.SetCalculatedEnum(3);
   QVERIFY(std::abs(s.Vin_max.value - s.Vin.value) > 0.06 * s.Vin_max.value);
@@ -271,7 +295,7 @@ void SimulationPageTest::FullRangeBatch() {
       QString::fromStdString(CFormat("VIN_NOM: %2.1f   Dswitch: %2.3f\n", s.Vs.value, s.Dswitch.value)) +
       QStringLiteral("vin {9}\t\t Vek: [^\n]*ERROR\n \n") +
       QString::fromStdString(CFormat("VIN_MIN: %2.1f   Dswitch: %2.3f\n", s.Vs_min.value, s.Dswitch_max.value)) +
-      QStringLiteral("vin\t\t\t Vek: .*ERROR\n \n");
+      QStringLiteral("vin {9}\t\t Vek: [^\n]*ERROR\n \n");
   const QString text = PlainText(*page);
   QRegularExpression pattern(QRegularExpression::anchoredPattern(expected));
   QVERIFY2(pattern.match(text).hasMatch(), qPrintable(text));
@@ -282,7 +306,7 @@ void SimulationPageTest::FullRangeBatch() {
 void SimulationPageTest::SecondRunRefusedWhileBusy() {
   NewPage();
   PrepareLog("vekresvout: AVG(v(vout))=3.3 FROM 0 TO 1\n");
-  page->pathEdit()->setText(SlowLtspice(0.5));
+  UseLtspice(SlowLtspice(0.5));
   page->runButton()->click();
   QThread* first = page->worker();
   QVERIFY(first);
@@ -313,7 +337,7 @@ void SimulationPageTest::RecalculationDuringRun() {
   PrepareLog("vekresvout: AVG(v(vout))=5 FROM 0 TO 1\nvekresswitchirms: RMS(I(S1))=1 FROM 0 TO 1\n");
   s.calc.SetCalculatedEnum(2);
   doc->Recalculate();
-  page->pathEdit()->setText(SlowLtspice(1.0));
+  UseLtspice(SlowLtspice(1.0));
   page->runButton()->click();
   int recalculations = 0;
   while (page->busy()) {
@@ -344,16 +368,17 @@ void SimulationPageTest::PageClosedDuringRun() {
   for (int k = 0; k < 16; ++k) steps.push_back({100.0 * std::pow(10.0, k / 5.0), 20.0 - 3.0 * k, -30.0 - 5.0 * k});
   PrepareLog(test::FrequencyResponseLog(steps));
   int refreshes = 0;
-  connect(signals_.get(), &CDocSignals::Updated, this, [&](int hint) { refreshes += hint == kHintAll ? 1 : 0; });
+  const QObject counting;  // ends the connection with this function
+  connect(signals_.get(), &CDocSignals::Updated, &counting, [&](int hint) { refreshes += hint == kHintAll ? 1 : 0; });
   page->findChild<QRadioButton*>(QStringLiteral("frequencyResponse"))->click();
-  page->pathEdit()->setText(SlowLtspice(0.3));
+  UseLtspice(SlowLtspice(0.3));
   page->runButton()->click();
   QVERIFY(WaitUntilIdle());
   QCOMPARE(doc->spiceResponse().spiceFrequency.size(), std::size_t{16});
   QCOMPARE(refreshes, 1);
 
   doc->spiceResponse().Clear();
-  page->pathEdit()->setText(SlowLtspice(1.0));
+  UseLtspice(SlowLtspice(1.0));
   page->runButton()->click();
   QPointer<QThread> worker = page->worker();
   QVERIFY(worker);
@@ -374,7 +399,7 @@ void SimulationPageTest::PageClosedDuringRun() {
 // Without an accepted LTspice program the run shows its heading and why nothing was simulated.
 void SimulationPageTest::NoProgramAccepted() {
   NewPage();
-  page->pathEdit()->setText(scratch->filePath(QStringLiteral("no such LTspice")));
+  UseLtspice(scratch->filePath(QStringLiteral("no such LTspice")));
   page->runButton()->click();
   QVERIFY(WaitUntilIdle());
   QVERIFY(page->acceptedProgram().isEmpty());
