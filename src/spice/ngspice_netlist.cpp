@@ -61,6 +61,9 @@ constexpr const char* kOpampSubcircuit =
 // The junction of the idealised diodes: steep enough that it adds only millivolts to the forward
 // voltage at ampere currents.
 constexpr const char* kJunctionModel = ".model vek_d_junction D(IS=1e-14 N=0.01)\n";
+// That junction's voltage at 1 A (N Vt ln(1 A / IS) at 27 degC), taken off the forward voltage
+// source so that the whole drops Vfwd + Ron I within a millivolt from 0.1 A to 10 A.
+constexpr double kJunctionDropAt1A = 0.01 * 0.025852 * 32.236191301916641;
 
 class CDeckMaker {
  public:
@@ -70,8 +73,8 @@ class CDeckMaker {
   void Make() {
     Parameters();
     for (const SpiceSubcircuit& sub : m_netlist.subcircuits)
-      for (const std::string& d : sub.directives) Model(d, true);
-    for (const std::string& d : m_netlist.directives) Model(d, false);
+      for (const std::string& d : sub.directives) Model(d);
+    for (const std::string& d : m_netlist.directives) Model(d);
     // The step first: until a run sets the stepped parameter, it has its first value, so that
     // whatever depends on it can be worked out.
     for (const std::string& d : m_netlist.directives) {
@@ -83,9 +86,25 @@ class CDeckMaker {
     for (const std::string& d : m_netlist.directives) Directive(d);
     NeededWaveforms();
 
+    // The elements first: what they use decides which models and subcircuits the deck needs.
+    std::string subcircuits;
+    for (const SpiceSubcircuit& sub : m_netlist.subcircuits) {
+      subcircuits += ".subckt " + sub.name;
+      for (const std::string& p : sub.ports) subcircuits += " " + p;
+      subcircuits += "\n";
+      for (const std::string& d : sub.directives) {
+        if (StartsWithWord(Lower(d), ".model")) subcircuits += TranslateModel(d);
+      }
+      for (const SpiceElement& e : sub.elements) subcircuits += Element(e, false);
+      subcircuits += ".ends " + sub.name + "\n";
+    }
+    std::string elements;
+    for (const SpiceElement& e : m_netlist.elements) elements += Element(e, true);
+
     std::string& out = m_deck.text;
     out = "* netlist for ngspice\n";
-    out += ".model D D\n";
+    // The other simulator's default diode, which the shunt-reference models use by name.
+    if (!m_modelNames.count("d")) out += ".model D D\n";
     out += kJunctionModel;
     // Every value is worked out here; a parameter that cannot be (a quantity the design leaves
     // undefined, written as "nan") is left out and matters only where the circuit uses it.
@@ -95,19 +114,7 @@ class CDeckMaker {
     }
     out += m_models;
     if (m_opamp) out += kOpampSubcircuit;
-    for (const SpiceSubcircuit& sub : m_netlist.subcircuits) {
-      out += ".subckt " + sub.name;
-      for (const std::string& p : sub.ports) out += " " + p;
-      out += "\n";
-      for (const std::string& d : sub.directives) {
-        const std::string low = Lower(d);
-        if (StartsWithWord(low, ".model")) out += TranslateModel(d, true);
-      }
-      for (const SpiceElement& e : sub.elements) out += Element(e, false);
-      out += ".ends " + sub.name + "\n";
-    }
-    std::string elements;
-    for (const SpiceElement& e : m_netlist.elements) elements += Element(e, true);
+    out += subcircuits;
     out += m_includes;
     out += elements;
     out += m_extra;
@@ -202,12 +209,13 @@ class CDeckMaker {
     double ron = 1e-3, roff = 1e9, vfwd = 0.0;
   };
 
-  void Model(const std::string& d, bool) {
+  void Model(const std::string& d) {
     const std::string low = Lower(d);
     if (!StartsWithWord(low, ".model")) return;
     const std::vector<std::string> t = Tokens(d);
     if (t.size() < 3) return;
     const std::string name = Lower(t[1]);
+    m_modelNames.insert(name);
     const std::string rest = Lower(t[2]);
     if (rest.rfind("d", 0) == 0 && (rest.size() == 1 || rest[1] == '(')) {
       std::vector<std::pair<std::string, std::string>> params = ModelParams(d);
@@ -242,7 +250,7 @@ class CDeckMaker {
     return params;
   }
 
-  std::string TranslateModel(const std::string& d, bool) {
+  std::string TranslateModel(const std::string& d) {
     const std::vector<std::string> t = Tokens(d);
     if (t.size() < 3) return Substitute(d, false) + "\n";
     const std::string name = Lower(t[1]);
@@ -250,8 +258,11 @@ class CDeckMaker {
       const DiodeModel& m = m_idealDiodes[name];
       std::string out = ".subckt vek_d_" + name + " a k\n";
       std::string junctionIn = "a";
-      if (m.vfwd != 0.0) {
-        out += "Vvek_fwd a n1 " + Number(m.vfwd) + "\n";
+      // A forward voltage too small to take the junction's share from stays as it is: the
+      // junction alone must not conduct at zero volts.
+      const double source = m.vfwd >= 10.0 * kJunctionDropAt1A ? m.vfwd - kJunctionDropAt1A : m.vfwd;
+      if (source != 0.0) {
+        out += "Vvek_fwd a n1 " + Number(source) + "\n";
         junctionIn = "n1";
       }
       out += "Dvek " + junctionIn + " n2 vek_d_junction\n";
@@ -296,7 +307,7 @@ class CDeckMaker {
     const std::string head = Lower(t[0]);
     if (head == ".param" || head == ".end" || head == ".backanno" || head == ".save" || head == ".probe") return;
     if (head == ".model") {
-      m_models += TranslateModel(d, false);
+      m_models += TranslateModel(d);
     } else if (head == ".meas" || head == ".measure") {
       m_deck.measurements.push_back(d);
     } else if (head == ".four") {
@@ -607,7 +618,11 @@ class CDeckMaker {
     double print = (tr.stop - tr.start) / 10000.0;
     if (m_shortestPeriod) print = std::min(print, *m_shortestPeriod / 50.0);
     if (tr.maxStep) print = std::min(print, *tr.maxStep);
-    std::string line = ".tran " + Number(print) + " " + Number(tr.stop) + " " + Number(tr.start);
+    // The run ends a ten-thousandth of the saved interval late: the directive blocks end it on a
+    // switching edge, where the pulse sources' breakpoints fall a rounding error apart and ngspice
+    // stalls with "timestep too small". The measurements still cover exactly what they name.
+    const double stop = tr.stop + (tr.stop - tr.start) * 1e-4;
+    std::string line = ".tran " + Number(print) + " " + Number(stop) + " " + Number(tr.start);
     if (tr.maxStep) line += " " + Number(*tr.maxStep);
     if (tr.uic) line += " uic";
     return line + "\n";
@@ -730,6 +745,7 @@ class CDeckMaker {
   const NgspiceDeckOptions& m_options;
   NgspiceDeck& m_deck;
   std::map<std::string, DiodeModel> m_idealDiodes;
+  std::set<std::string> m_modelNames;
   std::set<std::string> m_probes;
   std::string m_models, m_includes, m_extra, m_couplings, m_other, m_save;
   bool m_opamp = false;

@@ -19,7 +19,7 @@ struct SpiceStep {
 
 // The analysis ".tran" asks for, in seconds, with its parameters worked out.
 struct SpiceTransient {
-  double stop = 0.0;
+  double stop = 0.0;  // as the schematic asks; the deck runs a little beyond (see below)
   double start = 0.0;
   std::optional<double> maxStep;
   bool uic = false;
@@ -40,8 +40,8 @@ struct NgspiceDeckOptions {
 // ngspice reads most of the schematic's netlist as it is. Where the two simulators differ, the
 // deck holds the closest ngspice equivalent:
 //  - diode models with Ron/Roff/Vfwd (the other simulator's idealised piecewise-linear diode)
-//    become a subcircuit: the forward voltage as a source in series with a very steep junction
-//    and Ron, Roff across the whole;
+//    become a subcircuit: the forward voltage (less the junction's 8.3 mV at 1 A) as a source in
+//    series with a very steep junction and Ron, Roff across the whole;
 //  - switch models keep Ron, Roff and Vt; a negative Vh (a soft transition there) becomes a
 //    hysteresis of |Vh| around Vt, ngspice having no soft transition;
 //  - ".lib opamp.sub" is the single-pole op-amp "opamp" (Aol, GBW), built in here;
@@ -50,10 +50,14 @@ struct NgspiceDeckOptions {
 //    absdelay(x,t) a matched lossless line of delay t, and I(element) the current of a zero-volt
 //    probe in series with pin 1 of that element (only voltage sources have currents of their own);
 //  - ".ic" keeps node voltages only (inductor currents are set by their ic=);
-//  - ".tran 0 stop start [max] uic" gets a print step of a ten-thousandth of the saved interval;
+//  - ".tran 0 stop start [max] uic" gets a print step of a ten-thousandth of the saved interval
+//    (at most a fiftieth of the fastest pulse period) and runs that much beyond stop, off the
+//    switching edge the run would otherwise end on;
 //  - braced parameter expressions are worked out here, so both simulators see the same numbers;
 //  - a deck with a Fourier analysis (the loop-gain runs) gets tight tolerances (reltol 1e-6), as
-//    the injected signal it resolves is far below ngspice's default thousandth of a node voltage.
+//    the injected signal it resolves is far below ngspice's default thousandth of a node voltage;
+//  - every deck integrates with Gear's rule, which neither rings nor stalls at the ideal switches'
+//    edges as ngspice's plain trapezoidal rule does (the other simulator damps its own).
 // ".meas", ".four", ".step" and ".save" are not for ngspice: the measurements are taken from the
 // saved waveforms afterwards (see spice_measure.h), each step is a run of its own, and the deck
 // saves exactly the waveforms those need.

@@ -49,7 +49,10 @@ std::string NgspiceError(const std::string& outputPath) {
   std::string line;
   std::string found;
   int more = 0;
-  while (std::getline(in, line)) {
+  // Progress lines end in a bare CR, so a CR ends a line too.
+  while (std::getline(in, line, '\n')) {
+    std::size_t cr;
+    while ((cr = line.find('\r')) != std::string::npos && cr + 1 < line.size()) line.erase(0, cr + 1);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::string trimmed = line;
     trimmed.erase(0, trimmed.find_first_not_of(" \t"));
@@ -124,7 +127,7 @@ void Simulate(Run& run, const std::string& program) {
   }
   for (const std::string& d : deck.fourier) {
     if (std::optional<SpiceFourier> f = ParseSpiceFourier(d)) {
-      const std::vector<std::string> table = SpiceFourierLog(*f, waves, deck.parameters);
+      const std::vector<std::string> table = SpiceFourierLog(*f, waves, deck.parameters, tr.stop);
       run.logLines.insert(run.logLines.end(), table.begin(), table.end());
     }
   }

@@ -328,11 +328,11 @@ std::vector<std::string> SpiceMeasurementLog(const std::vector<SpiceMeasure>& me
 }
 
 std::vector<std::string> SpiceFourierLog(const SpiceFourier& four, const SpiceWaveforms& waves,
-                                         const CSpiceParameters& parameters) {
+                                         const CSpiceParameters& parameters, std::optional<double> runEnd) {
   std::vector<std::string> lines;
   const std::optional<double> f = parameters.Evaluate(four.frequency);
   if (!f || !(*f > 0.0) || waves.time.size() < 2) return lines;
-  const double end = waves.time.back();
+  const double end = runEnd && *runEnd < waves.time.back() ? *runEnd : waves.time.back();
   const double start = end - four.periods / *f;
   // The first saved point lies up to one time step after the start of saving.
   if (start < waves.time.front() - 1e-3 * (end - start)) return lines;

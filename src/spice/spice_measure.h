@@ -57,7 +57,9 @@ std::vector<std::string> SpiceMeasurementLog(const std::vector<SpiceMeasure>& me
 // frequency, amplitude, normalised amplitude, phase and normalised phase in degrees, the phase of
 // a sine of the fundamental being zero). The components integrate the waveform (trapezoidal rule
 // over the saved points) over the last periods periods. Empty when the run is shorter than that.
+// end: the end of the run as the schematic asks for it (the waveforms may go on a little);
+// none for the last saved point.
 std::vector<std::string> SpiceFourierLog(const SpiceFourier& four, const SpiceWaveforms& waves,
-                                         const CSpiceParameters& parameters);
+                                         const CSpiceParameters& parameters, std::optional<double> end = std::nullopt);
 
 }  // namespace vek

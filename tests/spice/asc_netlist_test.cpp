@@ -226,6 +226,8 @@ TEST(AscNetlist, EveryExportedSchematicNetlistsWithoutFaultAndTranslatesForNgspi
   std::set<std::tuple<int, int, int, int, std::vector<int>, std::string>> seen;
   CVekDoc doc;  // the default design's values; only the choices below change
   CSymbols& s = doc.symbols();
+  // A buck has no magnetising inductance; the transformer stages divide by it.
+  s.Lm.value = 440e-6;
   int checked = 0;
   for (int top = 0; top <= 12; ++top)
     for (int rt = 0; rt <= 2; ++rt)

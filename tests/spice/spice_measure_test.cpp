@@ -222,9 +222,9 @@ TEST(NgspiceDeck, TranslatesWhatNgspiceLacks) {
   const NgspiceDeck d = MakeNgspiceDeck(n, {});
   EXPECT_TRUE(d.warnings.empty()) << d.warnings.front();
   const std::string& t = d.text;
-  // The idealised diode: forward voltage, steep junction, Ron, Roff across.
+  // The idealised diode: forward voltage less the junction's share, steep junction, Ron, Roff across.
   EXPECT_TRUE(Has(t,
-                  ".subckt vek_d_dfw a k\nVvek_fwd a n1 0.59999999999999998\nDvek n1 n2 vek_d_junction\n"
+                  ".subckt vek_d_dfw a k\nVvek_fwd a n1 0.59166629982462848\nDvek n1 n2 vek_d_junction\n"
                   "Rvek_on n2 k 0.001\nRvek_off a k 100000000\n.ends vek_d_dfw\n"))
       << t;
   EXPECT_TRUE(Has(t, "\nXD1 0 sw vek_d_dfw\n")) << t;
@@ -237,16 +237,17 @@ TEST(NgspiceDeck, TranslatesWhatNgspiceLacks) {
                   "\nB1 drv 0 V=((V(out)<3) ? (15) : (0))*max(min(V(a),0),min(max(V(a),0),1))+V(vek_dly1_out)"
                   "-i(vprb_l1)*(-2)\n"))
       << t;
-  EXPECT_TRUE(
-      Has(t,
-          "\nBvek_dly1 vek_dly1_in 0 V=V(b)\nTvek_dly1 vek_dly1_in 0 vek_dly1_out 0 Z0=1 TD=1.9999999999999999e-06 REL=10 ABS=10\n"
-          "Rvek_dly1 vek_dly1_out 0 1\n"))
+  EXPECT_TRUE(Has(t,
+                  "\nBvek_dly1 vek_dly1_in 0 V=V(b)\nTvek_dly1 vek_dly1_in 0 vek_dly1_out 0 Z0=1 "
+                  "TD=1.9999999999999999e-06 REL=10 ABS=10\n"
+                  "Rvek_dly1 vek_dly1_out 0 1\n"))
       << t;
   EXPECT_TRUE(Has(t, "\nK1_1 L1 L2 1\nK1_2 L1 L3 1\nK1_3 L2 L3 1\n")) << t;
   EXPECT_TRUE(Has(t, "\n.ic V(out)=3\n")) << t;
   EXPECT_TRUE(Has(t, "\n.save v(out) i(vprb_r1)\n")) << t;
-  // No maximum step given: a ten-thousandth of the saved half millisecond.
-  EXPECT_TRUE(Has(t, "\n.tran 4.9999999999999998e-08 0.001 0.00050000000000000001 uic\n.end\n")) << t;
+  // No maximum step given: a ten-thousandth of the saved half millisecond, and that much again
+  // beyond the end.
+  EXPECT_TRUE(Has(t, "\n.tran 4.9999999999999998e-08 0.0010000499999999999 0.00050000000000000001 uic\n.end\n")) << t;
   EXPECT_FALSE(Has(t, ".meas"));
   EXPECT_EQ(d.measurements.size(), 2u);
   EXPECT_EQ(d.currentVectors.at("r1"), "i(vprb_r1)");
