@@ -52,7 +52,7 @@ show "$out/flyback-48v-12v.vek" "Vr,Np,Lm,Llkg,Pout_dcm,IpriPk,IpriRms,IsecRms,$
 "$cli" save "$out/flyback-48v-12v.vek" "$out/flyback-48v-12v.vek" --set Resr=10m
 show "$out/flyback-48v-12v.vek" "Resr,Fesr,Vr_actual,Fcp1"
 "$cli" save "$out/flyback-48v-12v.vek" "$out/flyback-48v-12v.vek" --set isotype=5
-show "$out/flyback-48v-12v.vek" "isotype,Rpullup,Copto,If_max,Resr,Fesr,Vr_actual,$loop,$budget,Rled,R1,Rb,R2,C1,C2"
+show "$out/flyback-48v-12v.vek" "isotype,Rpullup,Copto,If_max,Resr,Fesr,Vr_actual,$loop,$budget,Vz,Rz,Rled,R1,Rb,R2,C1,C2"
 
 # Boost (CCM): 10..14 V to 24 V / 1 A at 300 kHz, peak current mode, Type II. First with the
 # calculated crossover (warns about the right-half-plane zero), then with 1.5 kHz typed in, then
@@ -64,7 +64,7 @@ show "$out/boost-12v-24v-first-try.vek" "Fx,Frhpz,FrhpzMin,Fx_calc,Omd_calc,Gm_c
 
 show "$out/boost-12v-24v.vek" "Vr,$power,$filter,RI,Ve_opt,Ve_ext,Vsense,Frhpz,FrhpzMin,$loop,$budget,Vref,R1,Rb,R2,C1,C3"
 "$cli" save "$out/boost-12v-24v.vek" "$out/boost-12v-24v.vek" --set Resr=30m
-show "$out/boost-12v-24v.vek" "Resr,Fesr,Vr_actual,Vos_actual,$loop"
+show "$out/boost-12v-24v.vek" "Resr,Fesr,Vr_actual,Vos_actual,$loop,$budget,R2,C1,C3"
 
 # Digital control of the buck: sampled at the switching frequency, 12-bit ADC. At the analog
 # design's 40 kHz crossover the sampling delay leaves no room for 60 degrees; 20 kHz works.

@@ -32,9 +32,6 @@ trap 'rm -rf "$work"' EXIT
 # shellcheck disable=SC2046
 c++ -std=c++20 -O1 -fPIC -o "$work/png_tool" "$root/tools/docs/png_tool.cpp" $(pkg-config --cflags --libs Qt6Gui)
 
-# The window is always taken at 1306 x 856 pixels. The input view fills the left part of it.
-left_pane=0,48,846,772
-
 shot() {  # name design input-tab review-tab [png_tool options...]
   local name=$1 design=$2 input=$3 review=$4
   shift 4
@@ -46,11 +43,11 @@ shot() {  # name design input-tab review-tab [png_tool options...]
 }
 
 shot main-window              buck-12v-3v3.vek            0 0 --width 1000
-shot buck-output-filter       buck-12v-3v3.vek            3 0 --crop "$left_pane"
+shot buck-output-filter       buck-12v-3v3.vek            3 0 --width 1000
 shot buck-controller-design   buck-12v-3v3.vek            4 1 --width 1000
 shot buck-error-amplifier     buck-12v-3v3.vek            6 0 --width 1000
 shot buck-loss-budget         buck-12v-3v3.vek            2 7 --width 1000
-shot forward-transformer      forward-48v-5v.vek          1 0 --crop "$left_pane"
+shot forward-transformer      forward-48v-5v.vek          1 0 --width 1000
 shot forward-analog-isolated  forward-48v-5v.vek          5 9 --width 1000
 shot flyback-controller       flyback-48v-12v.vek         4 0 --width 1000
 shot boost-first-try          boost-12v-24v-first-try.vek 0 0 --width 1000

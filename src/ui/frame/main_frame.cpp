@@ -35,6 +35,7 @@
 #include "ui/frame/frame_status_bar.h"
 #include "ui/frame/plb_status.h"
 #include "ui/frame/vek_view_log.h"
+#include "ui/guide/user_guide.h"
 #include "ui/help/help_dialogs.h"
 #include "ui/help/information_document.h"
 #include "ui/input/vek_view_user.h"
@@ -122,7 +123,7 @@ CMainFrame::CMainFrame(CDocSignals& signals_, QWidget* parent) : QMainWindow(par
   auto* previousPane = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6), this);
   connect(previousPane, &QShortcut::activated, this, [this] { FocusNextPane(-1); });
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-  connect(help, &QShortcut::activated, this, [this] { OpenAddress(UserGuideUrl()); });
+  connect(help, &QShortcut::activated, this, [this] { ShowUserGuide(this); });
   // Context help (Shift+F1) has nothing to show; the key is taken so that it does nothing.
   new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1), this);
 
@@ -197,7 +198,7 @@ void CMainFrame::CreateActions() {
   connect(m_toggle, &QAction::triggered, this, &CMainFrame::ToggleCalculationPoint);
 
   m_helpTopics = new QAction(QStringLiteral("&Help Topics"), this);
-  connect(m_helpTopics, &QAction::triggered, this, [this] { OpenAddress(UserGuideUrl()); });
+  connect(m_helpTopics, &QAction::triggered, this, [this] { ShowUserGuide(this); });
   m_reportBug = new QAction(QStringLiteral("Report a Bug"), this);
   connect(m_reportBug, &QAction::triggered, this, [this] { OpenAddress(ContactUrl()); });
   m_eula = new QAction(QStringLiteral("EULA"), this);

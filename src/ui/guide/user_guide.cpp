@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -62,21 +63,29 @@ int CGuideBrowser::pictureWidthLimit() const {
 }
 
 void CGuideBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type) {
-  if (type == QTextDocument::UnknownResource && name.path().endsWith(QLatin1String(".md"), Qt::CaseInsensitive))
-    type = QTextDocument::MarkdownResource;
   const QUrl before = source();
+  const QUrl target = before.resolved(name);
+  if (type == QTextDocument::UnknownResource && target.path().endsWith(QLatin1String(".md"), Qt::CaseInsensitive))
+    type = QTextDocument::MarkdownResource;
   QTextBrowser::doSetSource(name, type);
   // A link within the same document only scrolls; anything else loaded a new document, whose
   // headings need their anchors and whose pictures need fitting before the jump to the fragment.
-  if (before.adjusted(QUrl::RemoveFragment) == source().adjusted(QUrl::RemoveFragment) && !m_anchors.isEmpty()) return;
-  m_anchors = AddHeadingAnchors(*document());
-  m_fittedWidth = -1;
-  FitPictures();
-  if (name.hasFragment()) scrollToAnchor(name.fragment());
+  if (before.adjusted(QUrl::RemoveFragment) == target.adjusted(QUrl::RemoveFragment) && !m_anchors.isEmpty()) return;
+  {
+    // The browser takes any change of its document after loading for an edit by the user and then
+    // reloads the document on the next link, even one within it; these changes are part of the
+    // loading, so the document keeps them to itself.
+    const QSignalBlocker quiet(document());
+    m_anchors = AddHeadingAnchors(*document());
+    m_fittedWidth = -1;
+    FitPictures();
+  }
+  if (target.hasFragment()) scrollToAnchor(target.fragment());
 }
 
 void CGuideBrowser::resizeEvent(QResizeEvent* event) {
   QTextBrowser::resizeEvent(event);
+  const QSignalBlocker quiet(document());  // not an edit: see doSetSource
   FitPictures();
 }
 

@@ -176,20 +176,6 @@ class UserGuideTest : public QObject {
     QCOMPARE(bar->value(), 0);
     const QTextDocument* before = browser->document();
     browser->setSource(QUrl(QStringLiteral("#worked-example-boost-converter")));
-    QTest::qWait(100);
-    qDebug() << "A" << bar->value() << bar->maximum() << browser->source();
-    browser->scrollToAnchor(QStringLiteral("worked-example-boost-converter"));
-    QTest::qWait(100);
-    qDebug() << "B" << bar->value();
-    int n = 0;
-    for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next())
-      for (auto it = b.begin(); !it.atEnd(); ++it)
-        if (it.fragment().charFormat().isAnchor()) {
-          if (it.fragment().charFormat().anchorNames().contains(QStringLiteral("worked-example-boost-converter")))
-            qDebug() << "found" << it.fragment().text() << it.fragment().position() << browser->document()->documentLayout()->blockBoundingRect(b);
-          n++;
-        }
-    qDebug() << "anchor fragments" << n << browser->isVisible();
     QTRY_VERIFY(bar->value() > 0);
     QCOMPARE(browser->document(), before);
     QTextBlock boost;
