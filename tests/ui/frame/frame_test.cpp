@@ -3,6 +3,7 @@
 // of its window.
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -23,6 +24,7 @@
 
 #include "model/enumerations.h"
 #include "model/vek_doc.h"
+#include "ui/controls/edit_double.h"
 #include "ui/doc/doc_signals.h"
 #include "ui/frame/app_settings.h"
 #include "ui/frame/frame_status_bar.h"
@@ -30,6 +32,7 @@
 #include "ui/frame/plb_status.h"
 #include "ui/frame/vek_view_log.h"
 #include "ui/frame/window_placement.h"
+#include "ui/input/vek_view_user.h"
 #include "ui/review/review_pages.h"
 #include "ui/review/vek_view_review.h"
 
@@ -392,6 +395,25 @@ class FrameTest : public QObject {
   }
 
   // --- the program ---
+
+  // With every view of the window listening, a keystroke still stores exactly what was typed: no
+  // page may write the changed symbol back while the window refreshes.
+  void TypingInTheWholeWindowStoresTheValue() {
+    Frame f;
+    f.doc.NewDocument();
+    f.frame.resize(1306, 856);
+    f.frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.frame));
+    auto* vout = f.frame.inputView()->findChild<CEditDouble*>(QStringLiteral("Vout"));
+    QVERIFY(vout != nullptr);
+    vout->setFocus();
+    for (const char* typed : {"4", "3", "12.5"}) {
+      vout->selectAll();
+      QTest::keyClicks(vout, QString::fromLatin1(typed));
+      QCOMPARE(f.doc.symbols().Vout.value, std::stod(typed));
+      QVERIFY(f.doc.symbols().Vout.userSet);
+    }
+  }
 
   void ProgramWritesAPictureOfItsWindow() {
     QTemporaryDir dir;
