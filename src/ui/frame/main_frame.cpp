@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
 #include <QSplitter>
@@ -573,7 +574,12 @@ void CMainFrame::showEvent(QShowEvent* event) {
   // The input view's column is as wide as its largest page, but leaves the results a third of the
   // window (the column scrolls).
   const int available = m_main->width() - m_main->handleWidth();
-  const int ideal = std::min(m_user->IdealSize().width(), available * 2 / 3);
+  // The pages are taller than the pane, so the column's vertical scroll bar takes its width from
+  // the page unless it is added.
+  int scrollBar = 0;
+  if (auto* scroll = qobject_cast<QScrollArea*>(m_main->widget(0)))
+    scrollBar = scroll->verticalScrollBar()->sizeHint().width();
+  const int ideal = std::min(m_user->IdealSize().width() + scrollBar, available * 2 / 3);
   if (ideal > 0) m_main->setSizes({ideal, std::max(1, available - ideal)});
   KeepMessagePaneHeight();
   m_status->LayoutPanes(width());

@@ -55,7 +55,9 @@ void SizeComboField(QWidget* field) {
 }  // namespace
 
 CInputPage::CInputPage(CDocSignals& signals_, QWidget* parent) : CTabPropertyPage(signals_, parent) {
-  m_columns = new QHBoxLayout(this);
+  // The groups of a page's columns are stacked: the input column of the window is narrow and
+  // scrolls down, and a page laid out side by side would be cut off at the right.
+  m_columns = new QVBoxLayout(this);
   m_columns->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
@@ -73,10 +75,11 @@ void CInputPage::AddToColumn(QWidget* widget, int column) {
 }
 
 void CInputPage::FinishLayout() {
-  // The widest item of each grid column over all groups of a page column becomes that grid column's
-  // width in every one of those groups.
-  std::map<std::pair<int, int>, int> widths;  // (page column, grid column) -> width
-  for (const auto& [column, grid] : m_groupGrids) {
+  // The widest item of each grid column over all groups of the page becomes that grid column's
+  // width in every group, so labels, values and units line up down the whole page.
+  std::map<std::pair<int, int>, int> widths;  // (0, grid column) -> width
+  for (const auto& [pageColumn, grid] : m_groupGrids) {
+    const int column = 0 * pageColumn;
     for (int i = 0; i < grid->count(); ++i) {
       int row = 0, col = 0, rowSpan = 0, colSpan = 0;
       grid->getItemPosition(i, &row, &col, &rowSpan, &colSpan);
@@ -85,7 +88,8 @@ void CInputPage::FinishLayout() {
       w = std::max(w, grid->itemAt(i)->sizeHint().width());
     }
   }
-  for (const auto& [column, grid] : m_groupGrids) {
+  for (const auto& [pageColumn, grid] : m_groupGrids) {
+    const int column = 0 * pageColumn;
     // A grid leaves out the spacing beside a column without items, which would shift the columns
     // after it; an empty spacer in a last row of zero height keeps every column occupied.
     const int spacerRow = grid->rowCount();
