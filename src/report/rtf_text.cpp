@@ -45,17 +45,6 @@ void AppendUnicodeWord(std::string& out, unsigned unit) {
   out += CFormat("\\u%d?", n);
 }
 
-// Windows-1252 in the range 0x80 to 0x9F, where it differs from Latin-1 (0 where it has a hole).
-constexpr std::array<char16_t, 32> kCp1252High = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-char32_t FromCp1252(unsigned char c) {
-  if (c >= 0x80 && c <= 0x9F && kCp1252High[c - 0x80] != 0) return kCp1252High[c - 0x80];
-  return c;
-}
-
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -107,7 +96,7 @@ class PlainTextReader {
         ++m_pos;  // line ends in the stream are not text
       } else {
         ++m_pos;
-        Char(FromCp1252(static_cast<unsigned char>(c)));
+        Char(Cp1252ToUnicode(static_cast<unsigned char>(c)));
       }
     }
     FlushSurrogate();
@@ -140,7 +129,7 @@ class PlainTextReader {
           }
           if (v >= 0) {
             m_pos += 2;
-            Char(FromCp1252(static_cast<unsigned char>(v)));
+            Char(Cp1252ToUnicode(static_cast<unsigned char>(v)));
           }
           break;
         }
@@ -273,25 +262,6 @@ class PlainTextReader {
 };
 
 }  // namespace
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 void AppendRtfText(std::string& out, std::string_view utf8) {
   std::size_t i = 0;

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/utf8_text.h"
+
 namespace vek {
 
 // Appends text (UTF-8) to an RTF stream so that any reader shows it as it is: "\", "{" and "}" are
@@ -18,8 +20,5 @@ void AppendRtfText(std::string& out, std::string_view utf8);
 // left out; \uN (with its fallback characters skipped), \'hh (Windows-1252) and the escaped
 // characters are decoded. Unbalanced braces are tolerated, so any text gives an answer.
 std::string RtfPlainText(std::string_view rtf);
-
-// Appends a Unicode code point as UTF-8 (a surrogate or a value beyond U+10FFFF as U+FFFD).
-void AppendUtf8(std::string& out, char32_t cp);
 
 }  // namespace vek

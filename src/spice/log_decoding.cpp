@@ -2,36 +2,13 @@
 
 #include <cstdint>
 
+#include "model/utf8_text.h"
+
 namespace vek {
 
 namespace {
 
-// Windows-1252 bytes 0x80 to 0x9F. The five bytes the code page leaves undefined map to the C1
-// control with the same number, as Windows itself converts them.
-constexpr char32_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 constexpr char32_t kReplacement = 0xFFFD;
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // Decodes one UTF-8 character at pos (advancing pos); false for an invalid sequence, which then
 // covers one byte. Overlong forms, surrogates and values above U+10FFFF are invalid.
@@ -128,7 +105,7 @@ std::string DecodeCp1252(std::string_view s) {
     if (b < 0x80) {
       out += ch;
     } else if (b < 0xA0) {
-      AppendUtf8(out, kCp1252High[b - 0x80]);
+      AppendUtf8(out, Cp1252ToUnicode(b));
     } else {
       AppendUtf8(out, b);
     }
@@ -199,7 +176,7 @@ std::string Utf8ToCp1252(std::string_view text) {
     } else {
       char byte = '?';
       for (int i = 0; i < 32; ++i)
-        if (kCp1252High[i] == cp) byte = static_cast<char>(0x80 + i);
+        if (Cp1252ToUnicode(static_cast<unsigned char>(0x80 + i)) == cp) byte = static_cast<char>(0x80 + i);
       out += byte;
     }
   }

@@ -16,33 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 bool StartsWithWord(const std::string& lowerText, std::string_view word) {
   return lowerText.compare(0, word.size(), word) == 0 &&
          (lowerText.size() == word.size() || std::isspace(static_cast<unsigned char>(lowerText[word.size()])));
-}
-
-std::vector<std::string> Tokens(std::string_view text) {
-  std::vector<std::string> out;
-  std::string current;
-  int depth = 0;
-  for (char c : text) {
-    if (c == '(' || c == '{') ++depth;
-    if (c == ')' || c == '}') depth = std::max(0, depth - 1);
-    if (depth == 0 && std::isspace(static_cast<unsigned char>(c))) {
-      if (!current.empty()) out.push_back(std::move(current));
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  if (!current.empty()) out.push_back(std::move(current));
-  return out;
 }
 
 std::string Number(double v) {
@@ -78,8 +54,8 @@ class CDeckMaker {
     // The step first: until a run sets the stepped parameter, it has its first value, so that
     // whatever depends on it can be worked out.
     for (const std::string& d : m_netlist.directives) {
-      const std::vector<std::string> t = Tokens(d);
-      if (!t.empty() && Lower(t[0]) == ".step") Step(t, d);
+      const std::vector<std::string> t = SpiceTokens(d);
+      if (!t.empty() && SpiceLower(t[0]) == ".step") Step(t, d);
     }
     if (m_deck.step && !m_deck.parameters.Has(m_deck.step->parameter))
       m_deck.parameters.Set(m_deck.step->parameter, Number(m_deck.step->values.front()));
@@ -93,7 +69,7 @@ class CDeckMaker {
       for (const std::string& p : sub.ports) subcircuits += " " + p;
       subcircuits += "\n";
       for (const std::string& d : sub.directives) {
-        if (StartsWithWord(Lower(d), ".model")) subcircuits += TranslateModel(d);
+        if (StartsWithWord(SpiceLower(d), ".model")) subcircuits += TranslateModel(d);
       }
       for (const SpiceElement& e : sub.elements) subcircuits += Element(e, false);
       subcircuits += ".ends " + sub.name + "\n";
@@ -140,7 +116,7 @@ class CDeckMaker {
 
   void Parameters() {
     const auto add = [this](const std::string& d) {
-      const std::string low = Lower(d);
+      const std::string low = SpiceLower(d);
       if (!StartsWithWord(low, ".param")) return;
       if (!m_deck.parameters.AddLine(std::string_view(d).substr(6)))
         m_deck.warnings.push_back("unreadable parameter line: " + d);
@@ -210,19 +186,19 @@ class CDeckMaker {
   };
 
   void Model(const std::string& d) {
-    const std::string low = Lower(d);
+    const std::string low = SpiceLower(d);
     if (!StartsWithWord(low, ".model")) return;
-    const std::vector<std::string> t = Tokens(d);
+    const std::vector<std::string> t = SpiceTokens(d);
     if (t.size() < 3) return;
-    const std::string name = Lower(t[1]);
+    const std::string name = SpiceLower(t[1]);
     m_modelNames.insert(name);
-    const std::string rest = Lower(t[2]);
+    const std::string rest = SpiceLower(t[2]);
     if (rest.rfind("d", 0) == 0 && (rest.size() == 1 || rest[1] == '(')) {
       std::vector<std::pair<std::string, std::string>> params = ModelParams(d);
       bool ideal = false;
       DiodeModel m;
       for (const auto& [k, v] : params) {
-        const std::string key = Lower(k);
+        const std::string key = SpiceLower(k);
         const std::optional<double> value = m_deck.parameters.Evaluate(v);
         if (key == "ron" || key == "roff" || key == "vfwd" || key == "vrev" || key == "ilimit" || key == "revilimit" ||
             key == "epsilon" || key == "revepsilon") {
@@ -251,9 +227,9 @@ class CDeckMaker {
   }
 
   std::string TranslateModel(const std::string& d) {
-    const std::vector<std::string> t = Tokens(d);
+    const std::vector<std::string> t = SpiceTokens(d);
     if (t.size() < 3) return Substitute(d, false) + "\n";
-    const std::string name = Lower(t[1]);
+    const std::string name = SpiceLower(t[1]);
     if (m_idealDiodes.count(name)) {
       const DiodeModel& m = m_idealDiodes[name];
       std::string out = ".subckt vek_d_" + name + " a k\n";
@@ -271,13 +247,13 @@ class CDeckMaker {
       out += ".ends vek_d_" + name + "\n";
       return out;
     }
-    const std::string type = Lower(t[2]);
+    const std::string type = SpiceLower(t[2]);
     if (type.rfind("sw", 0) == 0 && (type.size() == 2 || type[2] == '(')) {
       std::string out = ".model " + t[1] + " SW(";
       double vt = 0.0, vh = 0.0;
       std::string ron = "1", roff = "1e12";
       for (const auto& [k, v] : ModelParams(d)) {
-        const std::string key = Lower(k);
+        const std::string key = SpiceLower(k);
         const std::optional<double> value = m_deck.parameters.Evaluate(v);
         if (key == "ron")
           ron = v;
@@ -301,10 +277,10 @@ class CDeckMaker {
   // ---- directives
 
   void Directive(const std::string& d) {
-    const std::string low = Lower(d);
-    const std::vector<std::string> t = Tokens(d);
+    const std::string low = SpiceLower(d);
+    const std::vector<std::string> t = SpiceTokens(d);
     if (t.empty()) return;
-    const std::string head = Lower(t[0]);
+    const std::string head = SpiceLower(t[0]);
     if (head == ".param" || head == ".end" || head == ".backanno" || head == ".save" || head == ".probe") return;
     if (head == ".model") {
       m_models += TranslateModel(d);
@@ -320,7 +296,7 @@ class CDeckMaker {
       std::string kept;
       for (std::size_t i = 1; i < t.size(); ++i) {
         // Inductor currents have no place in ngspice's .ic; the inductors carry them as ic=.
-        if (Lower(t[i]).rfind("v(", 0) == 0) kept += " " + Substitute(t[i], false);
+        if (SpiceLower(t[i]).rfind("v(", 0) == 0) kept += " " + Substitute(t[i], false);
       }
       if (!kept.empty()) m_other += ".ic" + kept + "\n";
     } else if (head == ".lib" || head == ".include" || head == ".inc") {
@@ -339,17 +315,17 @@ class CDeckMaker {
     std::size_t i = 1;
     std::string kind = "lin";
     if (i < t.size()) {
-      const std::string k = Lower(t[i]);
+      const std::string k = SpiceLower(t[i]);
       if (k == "lin" || k == "dec" || k == "oct") kind = k, ++i;
     }
-    if (i + 1 >= t.size() || Lower(t[i]) != "param") {
+    if (i + 1 >= t.size() || SpiceLower(t[i]) != "param") {
       m_deck.warnings.push_back("unsupported step: " + d);
       return;
     }
     SpiceStep step;
-    step.parameter = Lower(t[i + 1]);
+    step.parameter = SpiceLower(t[i + 1]);
     i += 2;
-    if (i < t.size() && Lower(t[i]) == "list") {
+    if (i < t.size() && SpiceLower(t[i]) == "list") {
       for (++i; i < t.size(); ++i) {
         const std::optional<double> v = m_deck.parameters.Evaluate(t[i]);
         if (!v) {
@@ -397,7 +373,7 @@ class CDeckMaker {
     std::vector<double> numbers;
     bool uic = false;
     for (std::size_t i = 1; i < t.size(); ++i) {
-      const std::string w = Lower(t[i]);
+      const std::string w = SpiceLower(t[i]);
       if (w == "uic") {
         uic = true;
         continue;
@@ -437,7 +413,7 @@ class CDeckMaker {
     std::string file = t[1];
     if (file.size() >= 2 && (file.front() == '"' || file.front() == '\'') && file.back() == file.front())
       file = file.substr(1, file.size() - 2);
-    const std::string low = Lower(file);
+    const std::string low = SpiceLower(file);
     if (low == "opamp.sub" || (low.size() > 10 && low.substr(low.size() - 10) == "/opamp.sub") ||
         (low.size() > 10 && low.substr(low.size() - 10) == "\\opamp.sub")) {
       m_opamp = true;
@@ -449,7 +425,7 @@ class CDeckMaker {
     std::error_code ec;
     if (plain && !m_options.fileFolder.empty()) {
       for (fs::directory_iterator it(m_options.fileFolder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (Lower(it->path().filename().string()) == low) {
+        if (SpiceLower(it->path().filename().string()) == low) {
           m_includes += ".include \"" + it->path().string() + "\"\n";
           return;
         }
@@ -482,8 +458,8 @@ class CDeckMaker {
     std::set<std::string> nets;
     std::map<std::string, const SpiceElement*> elements;
     for (const SpiceElement& e : m_netlist.elements) {
-      for (const std::string& n : e.nodes) nets.insert(Lower(n));
-      elements[Lower(e.name)] = &e;
+      for (const std::string& n : e.nodes) nets.insert(SpiceLower(n));
+      elements[SpiceLower(e.name)] = &e;
     }
     std::vector<std::string> nodes, currents;
     const auto collect = [&](const std::string& expression) {
@@ -540,7 +516,7 @@ class CDeckMaker {
   // The elements whose currents an expression reads (lower case).
   static std::vector<std::string> CurrentsRead(const std::string& text) {
     std::vector<std::string> out;
-    const std::string low = Lower(text);
+    const std::string low = SpiceLower(text);
     for (std::size_t i = 0; i + 2 < low.size(); ++i) {
       if (low[i] != 'i' || low[i + 1] != '(') continue;
       if (i > 0 && (std::isalnum(static_cast<unsigned char>(low[i - 1])) || low[i - 1] == '_')) continue;
@@ -561,7 +537,7 @@ class CDeckMaker {
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(e.name[0])));
     std::vector<std::string> nodes = e.nodes;
     std::string out;
-    const std::string lower = Lower(e.name);
+    const std::string lower = SpiceLower(e.name);
     if (top && m_probes.count(lower) && !nodes.empty()) {
       // A zero-volt source in series with pin 1: its current is the element's current, entering
       // at pin 1.
@@ -573,8 +549,8 @@ class CDeckMaker {
     for (const std::string& n : nodes) nodeText += " " + n;
     const std::string tail = e.Tail();
     if (letter == 'D') {
-      const std::vector<std::string> t = Tokens(tail);
-      const std::string model = t.empty() ? "" : Lower(t[0]);
+      const std::vector<std::string> t = SpiceTokens(tail);
+      const std::string model = t.empty() ? "" : SpiceLower(t[0]);
       if (m_idealDiodes.count(model)) {
         out += "X" + e.name + nodeText + " vek_d_" + model + "\n";
         return out;
@@ -585,8 +561,8 @@ class CDeckMaker {
       return out;
     }
     if (letter == 'X') {
-      const std::vector<std::string> t = Tokens(tail);
-      if (!t.empty() && Lower(t[0]) == "opamp") m_opamp = true;
+      const std::vector<std::string> t = SpiceTokens(tail);
+      if (!t.empty() && SpiceLower(t[0]) == "opamp") m_opamp = true;
     }
     if (letter == 'V' || letter == 'I') NotePulsePeriod(tail);
     out += e.name + nodeText + (tail.empty() ? "" : " " + Substitute(tail, false)) + "\n";
@@ -594,7 +570,7 @@ class CDeckMaker {
   }
 
   void NotePulsePeriod(const std::string& tail) {
-    const std::string low = Lower(tail);
+    const std::string low = SpiceLower(tail);
     const std::size_t p = low.find("pulse(");
     if (p == std::string::npos) return;
     const std::size_t close = low.rfind(')');
@@ -602,7 +578,7 @@ class CDeckMaker {
     std::string inside = Substitute(tail.substr(p + 6, close - p - 6), false);
     for (char& c : inside)
       if (c == ',') c = ' ';
-    const std::vector<std::string> args = Tokens(inside);
+    const std::vector<std::string> args = SpiceTokens(inside);
     if (args.size() < 7) return;
     const std::optional<double> period = m_deck.parameters.Evaluate(args[6]);
     if (period && *period > 0.0 && std::isfinite(*period))
@@ -684,7 +660,7 @@ class CDeckMaker {
       }
       std::size_t j = i;
       while (j < text.size() && (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_')) ++j;
-      const std::string word = Lower(text.substr(i, j - i));
+      const std::string word = SpiceLower(text.substr(i, j - i));
       std::size_t k = j;
       while (k < text.size() && text[k] == ' ') ++k;
       if (k >= text.size() || text[k] != '(' ||
@@ -703,7 +679,7 @@ class CDeckMaker {
         if (word != "i") a = Expression(a, depth + 1);
       }
       if (word == "i" && args.size() == 1) {
-        std::string name = Lower(args[0]);
+        std::string name = SpiceLower(args[0]);
         name.erase(std::remove_if(name.begin(), name.end(),
                                   [](char ch) { return std::isspace(static_cast<unsigned char>(ch)); }),
                    name.end());

@@ -16,7 +16,7 @@
 #include "spice/log_parser.h"
 #include "spice/ngspice_netlist.h"
 #include "spice/ngspice_raw.h"
-#include "spice/program_output.h"
+#include "spice/program_start.h"
 #include "spice/spice_export.h"
 #include "spice/spice_measure.h"
 

@@ -12,7 +12,10 @@ extern char** environ;
 
 namespace vek {
 
-ProgramOutcome RunProgramAndWait(const std::vector<std::string>& argv, bool searchPath) {
+namespace {
+
+// outputPath null: the program's standard output goes where this program's diagnostics go.
+ProgramOutcome Run(const std::vector<std::string>& argv, bool searchPath, const std::string* outputPath) {
   ProgramOutcome outcome;
   if (argv.empty() || argv[0].empty()) {
     outcome.error = "no program given";
@@ -23,12 +26,18 @@ ProgramOutcome RunProgramAndWait(const std::vector<std::string>& argv, bool sear
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
 
-  // Nothing to read, and whatever it prints goes where this program's diagnostics go, so that this
-  // program's own output (a JSON document, say) stays clean.
+  // Nothing to read, and whatever it prints goes either to its own file or where this program's
+  // diagnostics go, so that this program's own output (a JSON document, say) stays clean.
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
   ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  ::posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+  if (outputPath != nullptr) {
+    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath->c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0600);
+    ::posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  } else {
+    ::posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+  }
   pid_t pid = 0;
   const int rc = searchPath ? ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ)
                             : ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
@@ -52,6 +61,17 @@ ProgramOutcome RunProgramAndWait(const std::vector<std::string>& argv, bool sear
     outcome.exitCode = 128 + WTERMSIG(status);
   }
   return outcome;
+}
+
+}  // namespace
+
+ProgramOutcome RunProgramAndWait(const std::vector<std::string>& argv, bool searchPath) {
+  return Run(argv, searchPath, nullptr);
+}
+
+ProgramOutcome RunProgramWithOutputFile(const std::vector<std::string>& argv, bool searchPath,
+                                        const std::string& outputPath) {
+  return Run(argv, searchPath, &outputPath);
 }
 
 }  // namespace vek

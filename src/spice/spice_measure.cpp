@@ -15,34 +15,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-// Words separated by blanks; blanks inside parentheses and braces stay in their word.
-std::vector<std::string> Tokens(std::string_view text) {
-  std::vector<std::string> out;
-  std::string current;
-  int depth = 0;
-  for (char c : text) {
-    if (c == '(' || c == '{') ++depth;
-    if (c == ')' || c == '}') depth = std::max(0, depth - 1);
-    if (depth == 0 && std::isspace(static_cast<unsigned char>(c))) {
-      if (!current.empty()) out.push_back(std::move(current));
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  if (!current.empty()) out.push_back(std::move(current));
-  return out;
-}
-
 // Whether token is the keyword key, alone or followed by "=value" (the value goes to value).
 bool Keyword(const std::string& token, std::string_view key, std::string* value) {
-  const std::string low = Lower(token);
+  const std::string low = SpiceLower(token);
   if (low == key) return true;
   if (low.size() > key.size() && low.compare(0, key.size(), key) == 0 && low[key.size()] == '=') {
     if (value) *value = token.substr(key.size() + 1);
@@ -192,20 +167,20 @@ const char* KindName(SpiceMeasureKind k) {
 }  // namespace
 
 std::optional<SpiceMeasure> ParseSpiceMeasure(std::string_view directive) {
-  const std::vector<std::string> t = Tokens(directive);
+  const std::vector<std::string> t = SpiceTokens(directive);
   if (t.empty()) return std::nullopt;
-  const std::string head = Lower(t[0]);
+  const std::string head = SpiceLower(t[0]);
   if (head != ".meas" && head != ".measure") return std::nullopt;
   std::size_t i = 1;
   if (i < t.size()) {
-    const std::string a = Lower(t[i]);
+    const std::string a = SpiceLower(t[i]);
     if (a == "ac" || a == "dc" || a == "op" || a == "noise") return std::nullopt;
     if (a == "tran") ++i;
   }
   if (i + 2 > t.size()) return std::nullopt;
   SpiceMeasure m;
   m.name = t[i++];
-  const std::string kind = Lower(t[i++]);
+  const std::string kind = SpiceLower(t[i++]);
   static const std::map<std::string, SpiceMeasureKind> kinds = {
       {"avg", SpiceMeasureKind::kAvg}, {"rms", SpiceMeasureKind::kRms}, {"pp", SpiceMeasureKind::kPp},
       {"max", SpiceMeasureKind::kMax}, {"min", SpiceMeasureKind::kMin}, {"param", SpiceMeasureKind::kParam}};
@@ -229,8 +204,8 @@ std::optional<SpiceMeasure> ParseSpiceMeasure(std::string_view directive) {
 }
 
 std::optional<SpiceFourier> ParseSpiceFourier(std::string_view directive) {
-  const std::vector<std::string> t = Tokens(directive);
-  if (t.size() < 3 || Lower(t[0]) != ".four") return std::nullopt;
+  const std::vector<std::string> t = SpiceTokens(directive);
+  if (t.size() < 3 || SpiceLower(t[0]) != ".four") return std::nullopt;
   SpiceFourier f;
   f.frequency = t[1];
   std::size_t i = 2;
@@ -254,9 +229,9 @@ std::vector<std::string> SpiceMeasurementLog(const std::vector<SpiceMeasure>& me
   // Results are names for the later PARAM measurements.
   CSpiceParameters scope = parameters;
   for (const SpiceMeasure& m : measures) {
-    const std::string name = Lower(m.name);
+    const std::string name = SpiceLower(m.name);
     std::optional<double> result;
-    std::string shown = Lower(m.expression);
+    std::string shown = SpiceLower(m.expression);
     double from = 0.0, to = 0.0;
     try {
       if (m.kind == SpiceMeasureKind::kParam) {
@@ -367,7 +342,7 @@ std::vector<std::string> SpiceFourierLog(const SpiceFourier& four, const SpiceWa
         (shownTrace[0] == 'V' || shownTrace[0] == 'v' || shownTrace[0] == 'I' || shownTrace[0] == 'i') &&
         shownTrace[1] == '(')
       shownTrace = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(shownTrace[0])))) +
-                   Lower(shownTrace.substr(1));
+                   SpiceLower(shownTrace.substr(1));
     lines.push_back(CFormat("N-Period=%d", four.periods));
     lines.push_back("Fourier components of " + shownTrace);
     lines.push_back("DC component:" + CFormat("%.12g", dc));
@@ -387,6 +362,30 @@ std::vector<std::string> SpiceFourierLog(const SpiceFourier& four, const SpiceWa
     lines.push_back("");
   }
   return lines;
+}
+
+std::string SpiceLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::vector<std::string> SpiceTokens(std::string_view text) {
+  std::vector<std::string> out;
+  std::string current;
+  int depth = 0;
+  for (char c : text) {
+    if (c == '(' || c == '{') ++depth;
+    if (c == ')' || c == '}') depth = std::max(0, depth - 1);
+    if (depth == 0 && std::isspace(static_cast<unsigned char>(c))) {
+      if (!current.empty()) out.push_back(std::move(current));
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) out.push_back(std::move(current));
+  return out;
 }
 
 }  // namespace vek

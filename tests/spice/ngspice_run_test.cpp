@@ -17,7 +17,7 @@
 #include "bode/work_folder.h"
 #include "model/number_text.h"
 #include "model/vek_doc.h"
-#include "spice/program_output.h"
+#include "spice/program_start.h"
 
 namespace vek {
 namespace {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/utf8_text.h"
 #include "ui/richtext/rtf_tokenizer.h"
 
 namespace vek {
@@ -21,12 +22,6 @@ namespace {
 constexpr double kTwipsPerPixel = 15.0;
 // RTF's default font size when a document sets none: 12 points.
 constexpr int kDefaultHalfPoints = 24;
-
-// Windows-1252 bytes 0x80 to 0x9F; the other bytes are the Latin-1 characters of the same number.
-constexpr std::array<char16_t, 32> kCp1252High = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 enum class Destination {
   kText,        // shown text
@@ -675,8 +670,7 @@ void CRtfReader::OnText(const QByteArray& bytes) {
 }
 
 QChar CRtfReader::DecodeByte(unsigned char byte) {
-  if (byte < 0x80 || byte >= 0xA0) return QChar(byte);
-  return QChar(kCp1252High[byte - 0x80]);
+  return QChar(static_cast<char16_t>(Cp1252ToUnicode(byte)));
 }
 
 void CRtfReader::EmitByte(unsigned char byte) {
