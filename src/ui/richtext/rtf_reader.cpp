@@ -84,6 +84,7 @@ class CRtfReader {
   bool Read();
 
  private:
+  void OnToken(const RtfToken& token);
   void OnGroupStart();
   void OnGroupEnd();
   void OnControlWord(const RtfToken& token);
@@ -148,6 +149,34 @@ class CRtfReader {
   bool m_finished = false;  // the document's outermost group has closed
 };
 
+void CRtfReader::OnToken(const RtfToken& token) {
+  switch (token.kind) {
+    case RtfToken::Kind::kGroupStart:
+      OnGroupStart();
+      break;
+    case RtfToken::Kind::kGroupEnd:
+      OnGroupEnd();
+      break;
+    case RtfToken::Kind::kControlWord:
+      if (token.word == "bin") {
+        // Raw bytes follow, in any destination; they must never be read as RTF.
+        const QByteArray bytes = m_tokens.ReadBinary(token.hasParam ? token.param : 0);
+        if (state().destination == Destination::kPicture) m_picture.binary += bytes;
+        break;
+      }
+      OnControlWord(token);
+      break;
+    case RtfToken::Kind::kControlSymbol:
+      OnControlSymbol(token);
+      break;
+    case RtfToken::Kind::kText:
+      OnText(token.text);
+      break;
+    case RtfToken::Kind::kEnd:
+      break;
+  }
+}
+
 bool CRtfReader::Read() {
   m_doc.clear();
   m_cursor = QTextCursor(&m_doc);
@@ -159,56 +188,12 @@ bool CRtfReader::Read() {
       first.kind == RtfToken::Kind::kGroupStart && second.kind == RtfToken::Kind::kControlWord && second.word == "rtf";
   if (!header) m_damaged = true;
   // Whatever the first two tokens were, they are read like the rest.
-  for (const RtfToken* t : {&first, &second}) {
-    switch (t->kind) {
-      case RtfToken::Kind::kGroupStart:
-        OnGroupStart();
-        break;
-      case RtfToken::Kind::kGroupEnd:
-        OnGroupEnd();
-        break;
-      case RtfToken::Kind::kControlWord:
-        OnControlWord(*t);
-        break;
-      case RtfToken::Kind::kControlSymbol:
-        OnControlSymbol(*t);
-        break;
-      case RtfToken::Kind::kText:
-        OnText(t->text);
-        break;
-      case RtfToken::Kind::kEnd:
-        break;
-    }
-  }
-
+  OnToken(first);
+  OnToken(second);
   while (!m_finished) {
     const RtfToken token = m_tokens.Next();
     if (token.kind == RtfToken::Kind::kEnd) break;
-    switch (token.kind) {
-      case RtfToken::Kind::kGroupStart:
-        OnGroupStart();
-        break;
-      case RtfToken::Kind::kGroupEnd:
-        OnGroupEnd();
-        break;
-      case RtfToken::Kind::kControlWord:
-        if (token.word == "bin") {
-          // Raw bytes follow, in any destination; they must never be read as RTF.
-          const QByteArray bytes = m_tokens.ReadBinary(token.hasParam ? token.param : 0);
-          if (state().destination == Destination::kPicture) m_picture.binary += bytes;
-          break;
-        }
-        OnControlWord(token);
-        break;
-      case RtfToken::Kind::kControlSymbol:
-        OnControlSymbol(token);
-        break;
-      case RtfToken::Kind::kText:
-        OnText(token.text);
-        break;
-      case RtfToken::Kind::kEnd:
-        break;
-    }
+    OnToken(token);
   }
   // Groups left open at the end: the input was cut short.
   if (!m_finished) m_damaged = true;
