@@ -212,14 +212,6 @@ NgspiceOutcome SimulateWithNgspice(const std::string& ascPath, const NgspiceSimu
   return outcome;
 }
 
-void NgspiceRunner::WithDocument(const std::function<void()>& work) const {
-  if (documentAccess) {
-    documentAccess(work);
-  } else {
-    work();
-  }
-}
-
 SpiceRunResult NgspiceRunner::RunSpiceBatch(bool closedLoop, bool frequencyResponse, CSymbols& symbols,
                                             std::vector<std::string>& resultText, double supplyVoltage,
                                             double dutyCycle) {
@@ -244,7 +236,7 @@ SpiceRunResult NgspiceRunner::RunSpiceBatch(bool closedLoop, bool frequencyRespo
   NgspiceSimulation simulation;
   simulation.program = executable.empty() ? std::string(kDefaultNgspiceCommand) : executable;
   simulation.jobs = jobs;
-  WithDocument([&] {
+  RunWithDocument(documentAccess, [&] {
     result.schematicWritten =
         WriteSpiceSchematic(closedLoop, frequencyResponse, symbols, ascPath, tempFolder, supplyVoltage, dutyCycle);
     if (periods > 10) {
@@ -266,16 +258,7 @@ SpiceRunResult NgspiceRunner::RunSpiceBatch(bool closedLoop, bool frequencyRespo
       fail("Cannot write the simulation log " + ShownPath(logPath));
   }
 
-  // Parsed whether or not ngspice ran: without a log this only puts calc back as it was.
-  WithDocument([&] {
-    SpiceLogResult parsed;
-    std::string error;
-    result.logRead =
-        ParseSpiceLogFile(logPath, txtPath, symbols, symbols.simRange.enumValue, m_response, parsed, &error);
-    if (!result.logRead) fail(error);
-    result.loopReplaced = parsed.loopReplaced;
-    resultText.insert(resultText.end(), parsed.lines.begin(), parsed.lines.end());
-  });
+  ParseRunLog(documentAccess, logPath, txtPath, symbols, m_response, resultText, result);
 
   folder->Remove();
   return result;

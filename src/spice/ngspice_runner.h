@@ -73,7 +73,6 @@ class NgspiceRunner {
   SpiceLoopResponse& response() { return m_response; }
 
  private:
-  void WithDocument(const std::function<void()>& work) const;
   SpiceLoopResponse& m_response;
 };
 

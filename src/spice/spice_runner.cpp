@@ -29,12 +29,25 @@ SpiceRunResult SpiceRunner::RunSpiceBatch(bool closedLoop, bool frequencyRespons
   return Run(true, closedLoop, frequencyResponse, symbols, resultText, supplyVoltage, dutyCycle);
 }
 
-void SpiceRunner::WithDocument(const std::function<void()>& work) const {
-  if (documentAccess) {
-    documentAccess(work);
+void RunWithDocument(const SpiceRunner::DocumentAccess& access, const std::function<void()>& work) {
+  if (access) {
+    access(work);
   } else {
     work();
   }
+}
+
+void ParseRunLog(const SpiceRunner::DocumentAccess& access, const std::string& logPath, const std::string& txtPath,
+                 CSymbols& symbols, SpiceLoopResponse& response, std::vector<std::string>& resultText,
+                 SpiceRunResult& result) {
+  RunWithDocument(access, [&] {
+    SpiceLogResult parsed;
+    std::string error;
+    result.logRead = ParseSpiceLogFile(logPath, txtPath, symbols, symbols.simRange.enumValue, response, parsed, &error);
+    if (!result.logRead && result.error.empty()) result.error = error;
+    result.loopReplaced = parsed.loopReplaced;
+    resultText.insert(resultText.end(), parsed.lines.begin(), parsed.lines.end());
+  });
 }
 
 bool SpiceRunner::StartLtspice(const std::string& option, const std::string& file, std::string& error) const {
@@ -94,7 +107,7 @@ SpiceRunResult SpiceRunner::Run(bool batch, bool closedLoop, bool frequencyRespo
   netPath = basePath + ".net";
   opRawPath = basePath + ".op" + ".raw";
 
-  WithDocument([&] {
+  RunWithDocument(documentAccess, [&] {
     result.schematicWritten =
         WriteSpiceSchematic(closedLoop, frequencyResponse, symbols, ascPath, tempFolder, supplyVoltage, dutyCycle);
   });
@@ -111,16 +124,7 @@ SpiceRunResult SpiceRunner::Run(bool batch, bool closedLoop, bool frequencyRespo
     if (!result.ltspiceStarted) fail(error);
   }
 
-  // Parsed whether or not LTspice ran: without a log this only puts calc back as it was.
-  WithDocument([&] {
-    SpiceLogResult parsed;
-    std::string error;
-    result.logRead =
-        ParseSpiceLogFile(logPath, txtPath, symbols, symbols.simRange.enumValue, m_response, parsed, &error);
-    if (!result.logRead) fail(error);
-    result.loopReplaced = parsed.loopReplaced;
-    resultText.insert(resultText.end(), parsed.lines.begin(), parsed.lines.end());
-  });
+  ParseRunLog(documentAccess, logPath, txtPath, symbols, m_response, resultText, result);
 
   folder->Remove();
   return result;

@@ -70,9 +70,18 @@ class SpiceRunner {
                      std::vector<std::string>& resultText, double supplyVoltage, double dutyCycle);
   // Starts LTspice with one option and one file and waits for it; false with the reason in error.
   bool StartLtspice(const std::string& option, const std::string& file, std::string& error) const;
-  void WithDocument(const std::function<void()>& work) const;
 
   SpiceLoopResponse& m_response;
 };
+
+// The steps every simulator's run shares.
+// Runs work through access (the document's guard), or right away when there is none.
+void RunWithDocument(const SpiceRunner::DocumentAccess& access, const std::function<void()>& work);
+// Reads the run's log through access, whether or not the simulator ran (without a log this only
+// puts calc back as it was), appends its comparison lines to resultText and records in result
+// whether it was read; a failure's reason becomes result.error unless an earlier one is there.
+void ParseRunLog(const SpiceRunner::DocumentAccess& access, const std::string& logPath, const std::string& txtPath,
+                 CSymbols& symbols, SpiceLoopResponse& response, std::vector<std::string>& resultText,
+                 SpiceRunResult& result);
 
 }  // namespace vek
