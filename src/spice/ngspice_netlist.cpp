@@ -8,6 +8,7 @@
 
 #include "model/errors.h"
 #include "model/number_text.h"
+#include "spice/spice_expression.h"
 #include "spice/spice_measure.h"
 
 namespace vek {

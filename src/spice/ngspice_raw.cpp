@@ -9,16 +9,11 @@
 #include "bode/shown_text.h"
 #include "model/errors.h"
 #include "model/number_text.h"
+#include "spice/spice_expression.h"
 
 namespace vek {
 
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::string_view Trim(std::string_view t) {
   while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
@@ -32,7 +27,7 @@ constexpr std::size_t kMaxRawBytes = std::size_t{2} << 30;
 }  // namespace
 
 const std::vector<double>* NgspiceRawData::Find(std::string_view name) const {
-  const std::string key = Lower(name);
+  const std::string key = SpiceLower(name);
   for (std::size_t i = 0; i < names.size(); ++i)
     if (names[i] == key) return &values[i];
   return nullptr;
@@ -53,10 +48,10 @@ NgspiceRawData ParseNgspiceRaw(std::string_view bytes, const std::string& path) 
     const std::string_view line = bytes.substr(pos, end - pos);
     pos = end + 1;
     const std::size_t colon = line.find(':');
-    const std::string key = Lower(Trim(line.substr(0, colon == std::string_view::npos ? 0 : colon)));
+    const std::string key = SpiceLower(Trim(line.substr(0, colon == std::string_view::npos ? 0 : colon)));
     const std::string_view value = colon == std::string_view::npos ? "" : Trim(line.substr(colon + 1));
     if (key == "flags") {
-      complex = Lower(value).find("complex") != std::string::npos;
+      complex = SpiceLower(value).find("complex") != std::string::npos;
     } else if (key == "no. variables") {
       const std::optional<int> n = ParseInt(value);
       if (!n || *n < 1 || *n > 100000) throw fail("bad number of variables");
@@ -79,7 +74,7 @@ NgspiceRawData ParseNgspiceRaw(std::string_view bytes, const std::string& path) 
         if (a == std::string_view::npos) throw fail("bad variable line");
         std::string_view rest = Trim(v.substr(a));
         const std::size_t b = rest.find_first_of(" \t");
-        raw.names.push_back(Lower(rest.substr(0, b)));
+        raw.names.push_back(SpiceLower(rest.substr(0, b)));
       }
     } else if (key == "binary" || key == "values") {
       if (!haveVariables || !havePoints || raw.names.size() != variables) throw fail("incomplete header");

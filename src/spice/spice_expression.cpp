@@ -11,12 +11,6 @@ namespace vek {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 bool IsNameStart(char c) {
   return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
 }
@@ -51,7 +45,7 @@ std::size_t NumberLength(std::string_view text) {
 
 // The scale of the letters after a number: the suffix is read from their start, the rest is a unit.
 double SuffixScale(std::string_view letters) {
-  const std::string l = Lower(letters);
+  const std::string l = SpiceLower(letters);
   if (l.rfind("meg", 0) == 0) return 1e6;
   if (l.rfind("mil", 0) == 0) return 25.4e-6;
   if (l.empty()) return 1.0;
@@ -289,7 +283,7 @@ class CParser {
     if (!IsNameStart(c)) Fail("unexpected character");
     const std::size_t start = m_pos;
     while (m_pos < m_text.size() && IsNameChar(m_text[m_pos])) ++m_pos;
-    std::string name = Lower(m_text.substr(start, m_pos - start));
+    std::string name = SpiceLower(m_text.substr(start, m_pos - start));
     Blank();
     if (m_pos < m_text.size() && m_text[m_pos] == '(') {
       ++m_pos;
@@ -320,7 +314,7 @@ class CParser {
              !std::isspace(static_cast<unsigned char>(m_text[m_pos])))
         ++m_pos;
       if (m_pos == start) Fail("expected a name");
-      return Lower(m_text.substr(start, m_pos - start));
+      return SpiceLower(m_text.substr(start, m_pos - start));
     };
     auto n = std::make_unique<Node>();
     n->kind = which == "v" ? Node::Kind::kVoltage : Node::Kind::kCurrent;
@@ -500,7 +494,7 @@ bool CSpiceParameters::AddLine(std::string_view assignments) {
 }
 
 void CSpiceParameters::Set(std::string_view name, std::string_view expression) {
-  const std::string lower = Lower(name);
+  const std::string lower = SpiceLower(name);
   const auto it = m_index.find(lower);
   if (it != m_index.end()) {
     m_entries[it->second].second = std::string(expression);
@@ -511,12 +505,12 @@ void CSpiceParameters::Set(std::string_view name, std::string_view expression) {
 }
 
 bool CSpiceParameters::Has(std::string_view name) const {
-  return m_index.count(Lower(name)) > 0;
+  return m_index.count(SpiceLower(name)) > 0;
 }
 
 std::optional<double> CSpiceParameters::Value(std::string_view name) const {
   std::vector<std::string> active;
-  return ValueGuarded(Lower(name), active);
+  return ValueGuarded(SpiceLower(name), active);
 }
 
 std::optional<double> CSpiceParameters::ValueGuarded(const std::string& lower, std::vector<std::string>& active) const {
@@ -547,6 +541,30 @@ std::optional<double> CSpiceParameters::Evaluate(std::string_view expression) co
   } catch (const FileError&) {
     return std::nullopt;
   }
+}
+
+std::string SpiceLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::vector<std::string> SpiceTokens(std::string_view text) {
+  std::vector<std::string> out;
+  std::string current;
+  int depth = 0;
+  for (char c : text) {
+    if (c == '(' || c == '{') ++depth;
+    if (c == ')' || c == '}') depth = std::max(0, depth - 1);
+    if (depth == 0 && std::isspace(static_cast<unsigned char>(c))) {
+      if (!current.empty()) out.push_back(std::move(current));
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) out.push_back(std::move(current));
+  return out;
 }
 
 }  // namespace vek

@@ -10,6 +10,12 @@
 
 namespace vek {
 
+// Netlist and directive text as every reader of it takes it apart: ASCII lower case (names and
+// keywords are case-blind), and words separated by blanks where blanks inside parentheses and
+// braces stay in their word.
+std::string SpiceLower(std::string_view text);
+std::vector<std::string> SpiceTokens(std::string_view text);
+
 // A number as the simulators write it: decimal with an optional exponent, then an optional scale
 // suffix (f, p, n, u, m = milli, k, meg, g, t, mil; any case) and any letters after it, which are a
 // unit and ignored ("10uF", "1.5Meg", "100K"). The whole text must be the number. None otherwise.

@@ -364,28 +364,4 @@ std::vector<std::string> SpiceFourierLog(const SpiceFourier& four, const SpiceWa
   return lines;
 }
 
-std::string SpiceLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::vector<std::string> SpiceTokens(std::string_view text) {
-  std::vector<std::string> out;
-  std::string current;
-  int depth = 0;
-  for (char c : text) {
-    if (c == '(' || c == '{') ++depth;
-    if (c == ')' || c == '}') depth = std::max(0, depth - 1);
-    if (depth == 0 && std::isspace(static_cast<unsigned char>(c))) {
-      if (!current.empty()) out.push_back(std::move(current));
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  if (!current.empty()) out.push_back(std::move(current));
-  return out;
-}
-
 }  // namespace vek

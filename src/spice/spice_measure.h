@@ -10,12 +10,6 @@ namespace vek {
 
 class CSpiceParameters;
 
-// Directive text as the measurement reader and the ngspice translation both take it apart: ASCII
-// lower case, and words separated by blanks where blanks inside parentheses and braces stay in
-// their word.
-std::string SpiceLower(std::string_view text);
-std::vector<std::string> SpiceTokens(std::string_view text);
-
 // A ".meas TRAN" directive of the kinds the directive blocks use.
 enum class SpiceMeasureKind { kAvg, kRms, kPp, kMax, kMin, kParam };
 

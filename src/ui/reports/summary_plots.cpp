@@ -5,33 +5,11 @@
 
 #include "bode/measured_phase.h"
 #include "ui/graph/graph_renderer.h"
+#include "ui/response/bode_series.h"
 
 namespace vek {
 
-namespace {
-
-constexpr double kDegreesPerRadian = 57.29577951308232;
-
-// The series of the frequency response page, so that both look alike.
-constexpr int kSeriesPlant = 0;
-constexpr int kSeriesComp = 1;
-constexpr int kSeriesLoop = 2;
-constexpr int kSeriesMeasured = 3;
-constexpr int kSeriesReference = 8;
-
-constexpr ColourRef kBlue = 0xFF0000;
-constexpr ColourRef kRed = 0x0000FF;
-constexpr ColourRef kGreen = 0x008000;
-constexpr ColourRef kBlack = 0x000000;
-constexpr ColourRef kWhite = 0xFFFFFF;
-
-constexpr double kReferenceFrom = 60.0;
-constexpr double kReferenceTo = 1000000.0;
-constexpr int kAxisTitleFont = 15;
-
-// A measured phase in degrees, turned by half a circle when the measurement is shown inverted, and
-// brought back inside one turn (the analyser's curves may have been continued beyond it).
-}  // namespace
+using namespace bode_series;
 
 void BuildSummaryPlot(CGraphModel& plot, const CVekDoc& doc, SummaryPicture which) {
   const CSymbols& s = doc.symbols();
@@ -58,27 +36,27 @@ void BuildSummaryPlot(CGraphModel& plot, const CVekDoc& doc, SummaryPicture whic
   plot.yAxis.minorStep = 0;
 
   plot.series.clear();
-  plot.AddSeries(kSeriesPlant, kBlue, kSeriesSolid);
-  plot.AddSeries(kSeriesComp, kRed, kSeriesSolid);
-  plot.AddSeries(kSeriesLoop, kGreen, kSeriesSolid);
-  plot.AddSeries(kSeriesMeasured, kBlack, kSeriesSolid);
-  plot.AddSeries(kSeriesReference, kBlack, kSeriesDashed);
+  plot.AddSeries(kPlant, kBlue, kSeriesSolid);
+  plot.AddSeries(kComp, kRed, kSeriesSolid);
+  plot.AddSeries(kLoop, kGreen, kSeriesSolid);
+  plot.AddSeries(kMeasured, kBlack, kSeriesSolid);
+  plot.AddSeries(kReference, kBlack, kSeriesDashed);
 
   const double reference = phase ? s.Omd.value - 180 : 0;
-  plot.AddPoint(kReferenceFrom, reference, kSeriesReference);
-  plot.AddPoint(kReferenceTo, reference, kSeriesReference);
+  plot.AddPoint(kReferenceFrom, reference, kReference);
+  plot.AddPoint(kReferenceTo, reference, kReference);
 
   const FrequencyResponse& r = s.NominalResponse;
   for (std::size_t j = 0; j < r.size(); ++j) {
     const double f = r.Freq[j];
     if (phase) {
-      plot.AddPoint(f, r.PlantPhase[j] * kDegreesPerRadian, kSeriesPlant);
-      plot.AddPoint(f, r.CompPhase[j] * kDegreesPerRadian, kSeriesComp);
-      plot.AddPoint(f, r.LoopPhase[j] * kDegreesPerRadian, kSeriesLoop);
+      plot.AddPoint(f, r.PlantPhase[j] * kDegreesPerRadian, kPlant);
+      plot.AddPoint(f, r.CompPhase[j] * kDegreesPerRadian, kComp);
+      plot.AddPoint(f, r.LoopPhase[j] * kDegreesPerRadian, kLoop);
     } else {
-      plot.AddPoint(f, r.PlantGain[j], kSeriesPlant);
-      plot.AddPoint(f, r.CompGain[j], kSeriesComp);
-      plot.AddPoint(f, r.LoopGain[j], kSeriesLoop);
+      plot.AddPoint(f, r.PlantGain[j], kPlant);
+      plot.AddPoint(f, r.CompGain[j], kComp);
+      plot.AddPoint(f, r.LoopGain[j], kLoop);
     }
   }
 
@@ -99,11 +77,11 @@ void BuildSummaryPlot(CGraphModel& plot, const CVekDoc& doc, SummaryPicture whic
           least = std::min(least, a);
           greatest = std::max(greatest, a);
         }
-        plot.AddPoint(bode.phaseFreq[mi][i], a, kSeriesMeasured);
+        plot.AddPoint(bode.phaseFreq[mi][i], a, kMeasured);
       }
     } else {
       const std::size_t n = std::min(bode.gain[mi].size(), bode.gainFreq[mi].size());
-      for (std::size_t i = 0; i < n; ++i) plot.AddPoint(bode.gainFreq[mi][i], bode.gain[mi][i], kSeriesMeasured);
+      for (std::size_t i = 0; i < n; ++i) plot.AddPoint(bode.gainFreq[mi][i], bode.gain[mi][i], kMeasured);
     }
   }
 

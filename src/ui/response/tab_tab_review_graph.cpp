@@ -16,36 +16,13 @@
 #include "model/enumerations.h"
 #include "model/number_text.h"
 #include "ui/graph/mfc_ctrl_graph.h"
+#include "ui/response/bode_series.h"
 
 namespace vek {
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
-
-// Series ids shared by both plots.
-constexpr int kSeriesPlant = 0;
-constexpr int kSeriesComp = 1;
-constexpr int kSeriesLoop = 2;
-constexpr int kSeriesMeasured = 3;
-constexpr int kSeriesSpice = 4;
-constexpr int kSeriesFxMax = 5;
-constexpr int kSeriesFxMin = 6;
-constexpr int kSeriesFxNominal = 7;
-constexpr int kSeriesReference = 8;
-constexpr int kSeriesCursor = 9;
-
-constexpr ColourRef kBlue = 0xFF0000;
-constexpr ColourRef kRed = 0x0000FF;
-constexpr ColourRef kGreen = 0x008000;
-constexpr ColourRef kBlack = 0x000000;
-constexpr ColourRef kTeal = 0x808000;
-
-// The reference lines (0 dB, and Omd - 180 degrees) run over this span of frequencies.
-constexpr double kReferenceFrom = 60.0;
-constexpr double kReferenceTo = 1000000.0;
-
-constexpr int kAxisTitleFont = 15;
+using namespace bode_series;
 
 const char* const kNotAvailable = "n/a";
 
@@ -329,16 +306,16 @@ void CTabTabReviewGraph::UpdateGraph() {
     plot->gridColour = 0xE1E1E1;
     plot->textColour = kBlack;
     for (int id : {0, 1, 2, 3, 4, 7, 9, 8, 5, 6}) plot->RemoveSeries(id);
-    plot->AddSeries(kSeriesPlant, kBlue, kSeriesSolid);
-    plot->AddSeries(kSeriesComp, kRed, kSeriesSolid);
-    plot->AddSeries(kSeriesLoop, kGreen, kSeriesSolid);
-    plot->AddSeries(kSeriesMeasured, kBlack, kSeriesSolid);
-    plot->AddSeries(kSeriesSpice, kBlack, kSeriesSolid);
-    plot->AddSeries(kSeriesFxMax, kTeal, kSeriesDashed);
-    plot->AddSeries(kSeriesFxMin, kTeal, kSeriesDashed);
-    plot->AddSeries(kSeriesFxNominal, kBlack, kSeriesDashed);
-    plot->AddSeries(kSeriesCursor, kBlack, kSeriesDashed);
-    plot->AddSeries(kSeriesReference, kBlack, kSeriesDashed);
+    plot->AddSeries(kPlant, kBlue, kSeriesSolid);
+    plot->AddSeries(kComp, kRed, kSeriesSolid);
+    plot->AddSeries(kLoop, kGreen, kSeriesSolid);
+    plot->AddSeries(kMeasured, kBlack, kSeriesSolid);
+    plot->AddSeries(kSpice, kBlack, kSeriesSolid);
+    plot->AddSeries(kFxMax, kTeal, kSeriesDashed);
+    plot->AddSeries(kFxMin, kTeal, kSeriesDashed);
+    plot->AddSeries(kFxNominal, kBlack, kSeriesDashed);
+    plot->AddSeries(kCursor, kBlack, kSeriesDashed);
+    plot->AddSeries(kReference, kBlack, kSeriesDashed);
   }
 
   const FrequencyResponse& r = s.NominalResponse;
@@ -346,16 +323,16 @@ void CTabTabReviewGraph::UpdateGraph() {
   for (std::size_t j = 0; j < n; ++j) {
     const double f = r.Freq[j];
     if (s.DisplayPlant) {
-      m_gain->AddPoint(f, r.PlantGain[j], kSeriesPlant);
-      m_phase->AddPoint(f, r.PlantPhase[j] * kDegreesPerRadian, kSeriesPlant);
+      m_gain->AddPoint(f, r.PlantGain[j], kPlant);
+      m_phase->AddPoint(f, r.PlantPhase[j] * kDegreesPerRadian, kPlant);
     }
     if (s.DisplayComp) {
-      m_gain->AddPoint(f, r.CompGain[j], kSeriesComp);
-      m_phase->AddPoint(f, r.CompPhase[j] * kDegreesPerRadian, kSeriesComp);
+      m_gain->AddPoint(f, r.CompGain[j], kComp);
+      m_phase->AddPoint(f, r.CompPhase[j] * kDegreesPerRadian, kComp);
     }
     if (s.DisplayOpen) {
-      m_gain->AddPoint(f, r.LoopGain[j], kSeriesLoop);
-      m_phase->AddPoint(f, r.LoopPhase[j] * kDegreesPerRadian, kSeriesLoop);
+      m_gain->AddPoint(f, r.LoopGain[j], kLoop);
+      m_phase->AddPoint(f, r.LoopPhase[j] * kDegreesPerRadian, kLoop);
     }
   }
 
@@ -366,7 +343,7 @@ void CTabTabReviewGraph::UpdateGraph() {
     const CBodeData& bode = d.bodeData();
     const auto mi = static_cast<std::size_t>(m);
     const std::size_t gains = std::min(bode.gain[mi].size(), bode.gainFreq[mi].size());
-    for (std::size_t i = 0; i < gains; ++i) m_gain->AddPoint(bode.gainFreq[mi][i], bode.gain[mi][i], kSeriesMeasured);
+    for (std::size_t i = 0; i < gains; ++i) m_gain->AddPoint(bode.gainFreq[mi][i], bode.gain[mi][i], kMeasured);
     const std::size_t phases = std::min(bode.phase[mi].size(), bode.phaseFreq[mi].size());
     const bool minus180 = m_measured180->isChecked();
     for (std::size_t i = 0; i < phases; ++i) {
@@ -375,7 +352,7 @@ void CTabTabReviewGraph::UpdateGraph() {
         least = std::min(least, a);
         greatest = std::max(greatest, a);
       }
-      m_phase->AddPoint(bode.phaseFreq[mi][i], a, kSeriesMeasured);
+      m_phase->AddPoint(bode.phaseFreq[mi][i], a, kMeasured);
     }
   }
 
@@ -383,8 +360,8 @@ void CTabTabReviewGraph::UpdateGraph() {
     const SpiceLoopResponse& spice = d.spiceResponse();
     const std::size_t points = std::min({spice.spiceFrequency.size(), spice.spiceGain.size(), spice.spicePhase.size()});
     for (std::size_t i = 0; i < points; ++i) {
-      m_gain->AddPoint(spice.spiceFrequency[i], spice.spiceGain[i], kSeriesSpice);
-      m_phase->AddPoint(spice.spiceFrequency[i], spice.spicePhase[i], kSeriesSpice);
+      m_gain->AddPoint(spice.spiceFrequency[i], spice.spiceGain[i], kSpice);
+      m_phase->AddPoint(spice.spiceFrequency[i], spice.spicePhase[i], kSpice);
     }
   }
 
@@ -407,14 +384,14 @@ void CTabTabReviewGraph::UpdateGraph() {
     const double to = std::min(kReferenceTo, r.Freq.back());
     const std::size_t k = static_cast<std::size_t>(s.CrossoverIndex) < n ? s.CrossoverIndex : 0;
     const double phaseReference = s.Omd.value - 180;
-    m_gain->AddPoint(from, 0, kSeriesReference);
-    m_gain->AddPoint(to, 0, kSeriesReference);
-    m_phase->AddPoint(from, phaseReference, kSeriesReference);
-    m_phase->AddPoint(to, phaseReference, kSeriesReference);
+    m_gain->AddPoint(from, 0, kReference);
+    m_gain->AddPoint(to, 0, kReference);
+    m_phase->AddPoint(from, phaseReference, kReference);
+    m_phase->AddPoint(to, phaseReference, kReference);
     // Crossover markers run over the whole height of each plot.
-    AddVerticalLine(kSeriesFxNominal, r.Freq[k]);
-    AddVerticalLine(kSeriesFxMax, s.FxMax);
-    AddVerticalLine(kSeriesFxMin, s.FxMin);
+    AddVerticalLine(kFxNominal, r.Freq[k]);
+    AddVerticalLine(kFxMax, s.FxMax);
+    AddVerticalLine(kFxMin, s.FxMin);
   }
 
   SetHorizontalRange();
@@ -598,10 +575,10 @@ void CTabTabReviewGraph::OnGraphMouseMove(CMfcCtrlGraph* graph) {
   }
 
   for (CMfcCtrlGraph* plot : {m_gain, m_phase}) {
-    plot->RemoveSeries(kSeriesCursor);
-    plot->AddSeries(kSeriesCursor, kBlack, kSeriesDashed);
+    plot->RemoveSeries(kCursor);
+    plot->AddSeries(kCursor, kBlack, kSeriesDashed);
   }
-  AddVerticalLine(kSeriesCursor, f);
+  AddVerticalLine(kCursor, f);
   m_gain->Redraw();
   m_phase->Redraw();
 }
@@ -611,7 +588,7 @@ void CTabTabReviewGraph::OnGraphMouseLeave(CMfcCtrlGraph* graph) {
   m_bodeGroup->setTitle(QStringLiteral("Bode Plot "));
   for (int c : {kPlant, kLoop, kComp, kSpice, kMeasured}) m_cursor[c]->clear();
   for (CMfcCtrlGraph* plot : {m_gain, m_phase}) {
-    plot->RemoveSeries(kSeriesCursor);
+    plot->RemoveSeries(kCursor);
     plot->Redraw();
   }
 }
