@@ -55,13 +55,13 @@ bool ParseSetArgument(std::string_view text, SetArgument& set, std::string& erro
 const std::string& UsageText() {
   static const std::string kUsage =
       "Usage:\n"
-      "  vek-cli calc [DESIGN.vek] [--set NAME=VALUE]... [--json]\n"
+      "  vek-cli calc [DESIGN.vek] [--set NAME=VALUE]... [--json] [--strict]\n"
       "  vek-cli response [DESIGN.vek] [--set NAME=VALUE]... [--csv]\n"
       "  vek-cli save OUT.vek [DESIGN.vek] [--set NAME=VALUE]...\n"
       "  vek-cli bode-import FILE.bode3 [--json]\n"
       "  vek-cli bode-export DESIGN.vek FILE.bodex\n"
-      "  vek-cli coeffs [DESIGN.vek] [--set NAME=VALUE]... --kind KIND\n"
-      "  vek-cli summary [DESIGN.vek] [--set NAME=VALUE]... [--rtf OUT.rtf | --markup]\n"
+      "  vek-cli coeffs [DESIGN.vek] [--set NAME=VALUE]... --kind KIND [--strict]\n"
+      "  vek-cli summary [DESIGN.vek] [--set NAME=VALUE]... [--rtf OUT.rtf | --markup] [--strict]\n"
       "  vek-cli spice-export [DESIGN.vek] [--set NAME=VALUE]... --kind open|closed|freq\n"
       "                       --range min|nom|max -o OUT.asc\n"
       "  vek-cli spice-parse [DESIGN.vek] [--set NAME=VALUE]... LOGFILE --range min|nom|max\n"
@@ -138,6 +138,10 @@ const std::string& UsageText() {
       "                    Enumerations (top, ctrl, type, ...) take the integer of a member.\n"
       "  --json            calc and bode-import: print JSON (numbers with 17 significant\n"
       "                    digits; NaN and infinities as the strings \"nan\", \"inf\", \"-inf\").\n"
+      "  --strict          calc, coeffs and summary: when the designed loop is invalid or\n"
+      "                    unstable, exit with status 4 (the output is written all the same).\n"
+      "                    Without it the status stays 0; either way the reasons and every\n"
+      "                    active warning of such a design are printed on standard error.\n"
       "  --kind KIND       coeffs: the block to print, one of\n"
       "                    " +
       CoeffTextKindListWrapped() +
@@ -155,7 +159,8 @@ const std::string& UsageText() {
       "\n"
       "Exit status: 0 success; 1 usage error (unknown command, option, symbol name or a\n"
       "malformed value); 2 file error (the design or the analyser file could not be opened,\n"
-      "imported or saved, or the output could not be written); 3 internal error.\n";
+      "imported or saved, or the output could not be written); 3 internal error; 4 with\n"
+      "--strict: the designed loop is invalid or unstable.\n";
   return kUsage;
 }
 
@@ -243,6 +248,9 @@ bool ParseCliArgs(const std::vector<std::string>& args, CliOptions& options, std
       if (!ParseSpiceExportOption(args, i, options, error)) return false;
     } else if (IsSpiceOption(options.command, a)) {
       if (!ParseSpiceOption(args, i, options, error)) return false;
+    } else if (a == "--strict" && (options.command == CliCommand::kCalc || options.command == CliCommand::kCoeffs ||
+                                   options.command == CliCommand::kSummary)) {
+      options.strict = true;
     } else if (a == "--csv" && options.command == CliCommand::kResponse) {
       options.csv = true;
     } else if (a == "--json" && (options.command == CliCommand::kCalc || !designCommand)) {

@@ -37,6 +37,7 @@ struct CliOptions {
   std::string outputPath;                 // save; spice-export: -o OUT.asc
   std::vector<SetArgument> sets;
   bool json = false;                         // calc and bode-import
+  bool strict = false;                       // calc, coeffs, summary: an invalid or unstable loop fails
   bool csv = false;                          // response: comma-separated instead of a table
   std::string importPath;                    // bode-import: the analyser file
   std::string exportPath;                    // bode-export: the analyser sweep file (.bodex)

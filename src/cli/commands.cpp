@@ -18,6 +18,7 @@
 #include "cli/summary_command.h"
 #include "cli/symbol_assignment.h"
 #include "cli/symbol_table_print.h"
+#include "control/loop_verdict.h"
 #include "model/vek_doc.h"
 
 namespace vek::cli {
@@ -35,6 +36,18 @@ std::string FileErrorText(const std::string& path, const std::string& reason) {
   if (reason.empty()) return "cannot access " + Quoted(path);
   if (!path.empty() && reason.find(path) != std::string::npos) return reason;
   return Quoted(path) + ": " + reason;
+}
+
+// An invalid or unstable loop is reported on standard error with its reasons and every active
+// warning of the design, whatever the command prints; --strict turns it into a failure so that a
+// build script can refuse such coefficients. Returns the exit status the command should end with.
+int ReportLoopVerdict(const CVekDoc& doc, const CliOptions& options, std::string& err, int status) {
+  const LoopVerdict verdict = JudgeLoop(doc.symbols());
+  if (verdict.ok()) return status;
+  err += std::string("vek-cli: warning: the designed loop is ") + (verdict.invalid ? "invalid" : "unstable") + ":\n";
+  for (const std::string& reason : verdict.reasons) err += "vek-cli: warning:   " + OneLine(reason) + "\n";
+  for (const std::string& line : ActiveWarnings(doc.symbols())) err += "vek-cli: warning: " + OneLine(line) + "\n";
+  return options.strict && status == kExitOk ? kExitInvalidLoop : status;
 }
 
 bool WriteAll(std::FILE* stream, const std::string& text) {
@@ -87,14 +100,15 @@ int RunCli(const std::vector<std::string>& args, std::string& out, std::string& 
     std::string block;
     if (!CoefficientBlock(doc.symbols(), *options.kind, block, error)) return Fail(err, kExitUsage, error);
     out += block;  // exactly the block: a build script writes it into a header as it is
-    return kExitOk;
+    return ReportLoopVerdict(doc, options, err, kExitOk);
   }
 
   if (options.command == CliCommand::kResponse) {
     out += ResponseText(doc.symbols().NominalResponse, options.csv);
     return kExitOk;
   }
-  if (options.command == CliCommand::kSummary) return RunSummary(doc, options, out, err);
+  if (options.command == CliCommand::kSummary)
+    return ReportLoopVerdict(doc, options, err, RunSummary(doc, options, out, err));
   if (options.command == CliCommand::kSpiceExport) return RunSpiceExport(doc, options, out, err);
   if (options.command == CliCommand::kSpiceParse) return RunSpiceParse(doc, options, out, err);
   if (options.command == CliCommand::kSpiceRun) return RunSpiceRun(doc, options, out, err);
@@ -107,7 +121,7 @@ int RunCli(const std::vector<std::string>& args, std::string& out, std::string& 
   }
 
   out += options.json ? DesignJson(doc.symbols()) : SymbolTableText(doc.symbols());
-  return kExitOk;
+  return ReportLoopVerdict(doc, options, err, kExitOk);
 }
 
 int CliMain(int argc, char** argv) {

@@ -1,5 +1,7 @@
 #include "cli/response_command.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 #include "model/number_text.h"
@@ -36,7 +38,7 @@ std::string ResponseText(const FrequencyResponse& r, bool csv) {
       if (csv)
         out += (k ? "," : "") + FormatExact(row[k]);
       else
-        out += CFormat(k == 0 ? "%14.6g" : " %12.6g", row[k]);
+        out += CFormat(k == 0 ? "%14.6g" : " %12.6g", std::isnan(row[k]) ? std::fabs(row[k]) : row[k]);
     }
     out += '\n';
   }

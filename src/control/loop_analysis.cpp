@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <numbers>
@@ -15,8 +16,8 @@
 #include "control/plant_response.h"
 #include "model/enumerations.h"
 #include "model/symbols.h"
+#include "powerstage/power_stage.h"
 #include "powerstage/sizing.h"
-#include "powerstage/stresses.h"
 
 namespace vek {
 
@@ -26,8 +27,14 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-// A corner whose phase never comes back to -180 degrees after crossover counts as this gain margin.
-constexpr double kCornerGainMarginWithoutPhaseCrossover = 60.0;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+constexpr const char* kNoResponse =
+    "The loop response cannot be evaluated for this design (no plant model for this combination, or no measured "
+    "plant): there is no crossover and no stability margin.";
+constexpr const char* kNoGainCrossover =
+    "The loop gain does not cross 0 dB in the evaluated band: there is no crossover and no stability margin. "
+    "Check the compensator gain and the power stage values.";
 
 constexpr const char* kNominalMarginMissed =
     "The specified phase margin cannot be achieved. Change the phase margin / crossover accordingly.";
@@ -257,18 +264,47 @@ std::size_t FindCrossoverIndex(const std::vector<double>& g) {
 }
 
 std::size_t FindPhaseCrossoverIndex(const std::vector<double>& phase, std::size_t k) {
-  if (k >= phase.size()) return 0;
-  // Signed start: a phase already below -180 degrees at crossover finds no phase crossover.
-  double nearest = phase[k] + kPi;
-  std::size_t index = 0;
-  for (std::size_t i = k; i < phase.size(); ++i) {
-    const double a = std::fabs(phase[i] + kPi);
-    if (nearest > a) {
-      nearest = a;
-      index = i;
+  const std::size_t n = phase.size();
+  if (k >= n) return 0;
+  const auto above = [&](std::size_t i) { return phase[i] >= -kPi; };
+  const auto nearer = [&](std::size_t a, std::size_t b) {
+    return std::fabs(phase[b] + kPi) < std::fabs(phase[a] + kPi) ? b : a;
+  };
+  if (std::isnan(phase[k])) return 0;
+  if (above(k)) {
+    for (std::size_t i = k + 1; i < n; ++i) {
+      if (std::isnan(phase[i])) return 0;
+      if (!above(i)) return nearer(i - 1, i);
     }
+    return 0;
   }
-  return index;
+  // Already past -180 degrees at the gain crossover: look back for where the phase went through it.
+  for (std::size_t i = k; i-- > 0;) {
+    if (std::isnan(phase[i])) return 0;
+    if (above(i)) return std::max<std::size_t>(nearer(i, i + 1), 1);
+  }
+  return 0;
+}
+
+namespace {
+bool NoGainMargin(double gm) {
+  return std::isinf(gm) && gm > 0;
+}
+}  // namespace
+
+std::string GainMarginText(double gm) {
+  if (NoGainMargin(gm)) return "none";
+  char text[32];
+  std::snprintf(text, sizeof text, "%1.0fdB", gm);
+  return text;
+}
+
+std::string GainMarginRangeText(double lo, double hi) {
+  if (NoGainMargin(lo)) return "none";
+  if (NoGainMargin(hi)) return GainMarginText(lo) + " / none";
+  char text[64];
+  std::snprintf(text, sizeof text, "%1.0f / %1.0fdB", lo, hi);
+  return text;
 }
 
 bool ReachesMinus180Before(const std::vector<double>& phase, std::size_t n) {
@@ -287,15 +323,23 @@ void CheckNominalStability(CSymbols& s) {
   const std::size_t k = FindCrossoverIndex(g);
   s.CrossoverIndex = static_cast<int>(k);
   // A measured (generic) record may lack loop points at its last frequencies; a crossover needs all.
-  if (k == 0 || k >= r.Freq.size() || k >= phi.size()) return;
+  if (k == 0 || k >= r.Freq.size() || k >= phi.size()) {
+    // No figure of an earlier design may stand for this one.
+    s.PhaseCrossoverIndex = 0;
+    for (CSymbol* c : {&s.Fx_calc, &s.Slope, &s.Omd_calc, &s.Gm_calc}) c->SetCalculated(kNaN);
+    const char* cause = r.Freq.empty() ? kNoResponse : kNoGainCrossover;
+    s.Fx_calc.message = cause;
+    s.Omd_calc.message = cause;
+    return;
+  }
 
   s.Fx_calc.SetCalculated(r.Freq[k]);
   s.Slope.SetCalculated(SlopeAt(r.Freq, g, k));
 
   const std::size_t pk = FindPhaseCrossoverIndex(phi, k);
   s.PhaseCrossoverIndex = static_cast<int>(pk);
-  // Without a phase crossover the gain margin is unbounded; the previous figure stays.
-  if (pk != 0) s.Gm_calc.SetCalculated(-g[pk]);
+  // A phase that never reaches -180 degrees leaves the gain unbounded: no gain margin.
+  s.Gm_calc.SetCalculated(pk != 0 ? -g[pk] : kInf);
 
   s.Omd_calc.SetCalculated(phi[k] * kDegreesPerRadian + 180);
 
@@ -334,7 +378,7 @@ void CheckCornerStability(CSymbols& s) {
   if (fx <= s.FxMin) s.FxMin = fx;
 
   const std::size_t pk = FindPhaseCrossoverIndex(phi, k);
-  const double gm = pk != 0 ? -g[pk] : kCornerGainMarginWithoutPhaseCrossover;
+  const double gm = pk != 0 ? -g[pk] : kInf;
   if (gm > s.GmMax) s.GmMax = gm;
   if (gm < s.GmMin) s.GmMin = gm;
 
@@ -396,8 +440,10 @@ void AnalyseLoop(CSymbols& s) {
   s.Vin = std::move(savedVin);
   s.CTR = std::move(savedCtr);
   s.Io = std::move(savedIo);
-  RerunOperatingPoint(s, generic);
-  if (!generic) ComputeStresses(s);
+  // Back at the nominal point: the power stage exactly as the recalculation left it before the sweep.
+  if (!generic) DesignPowerStage(s);
+  ComputePlantModel(s);
+  ComputeActualFrequencies(s);
 }
 
 }  // namespace vek

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace vek {
@@ -16,7 +17,8 @@ class CSymbols;
 void AnalyseLoop(CSymbols& s);
 
 // Crossover, slope, phase and gain margin of NominalResponse, the indices and the nominal warnings.
-// Writes nothing but CrossoverIndex when the loop has no crossover.
+// A loop without a gain crossover gets NaN figures with a message saying so, never the figures of
+// an earlier design; a loop whose phase never reaches -180 degrees has no gain margin (+inf).
 void CheckNominalStability(CSymbols& s);
 
 // Widens the sweep extremes with the corner held in CornerResponse and sets the corner warnings.
@@ -27,9 +29,18 @@ void CheckCornerStability(CSymbols& s);
 // to 0 dB is the first one, gives 0 (no crossover) and ties keep the lower index.
 std::size_t FindCrossoverIndex(const std::vector<double>& loopGain);
 
-// The same search on phase + pi from index k onward: the point nearest -180 degrees at or after the
-// gain crossover; 0 when there is none (including k beyond the array).
+// The grid point where the loop phase passes -180 degrees, seen from the gain crossover k: when the
+// phase at k is above -180 degrees, the first passage after k (the usual gain margin); when it is
+// already below (an unstable loop), the nearest passage before k, where the gain is above 0 dB and
+// the margin negative. Of the two points around the passage the one nearer -180 degrees is taken
+// (ties: the lower). 0 when the phase does not pass -180 degrees there (no gain margin), also for k
+// beyond the array.
 std::size_t FindPhaseCrossoverIndex(const std::vector<double>& loopPhase, std::size_t k);
+
+// The gain margin as the pages write it: "none" when the loop has none (+inf), else whole dB.
+std::string GainMarginText(double gainMarginDb);
+// The sweep's range the same way: "12 / 40dB", "12dB / none", "none".
+std::string GainMarginRangeText(double minDb, double maxDb);
 
 // True when the array is not empty and one of its entries 0 .. n-1 lies below -pi.
 bool ReachesMinus180Before(const std::vector<double>& phase, std::size_t n);

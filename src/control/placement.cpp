@@ -32,7 +32,9 @@ constexpr const char* kZeroAbovePoleMessage =
     "Compensator zero cannot be placed above compensator pole using this compensation network. Try "
     "increasing the crossover frequency or phase margin.";
 constexpr const char* kInvalidZeroMessage =
-    "Warning: Compensator zero is invalid. Try reducing the requested phase margin.";
+    "Warning: Compensator zero is invalid: one zero cannot supply the phase the loop lacks at the crossover. Lower "
+    "the crossover frequency, raise the switching (sampling) frequency, use a Type III compensator or reduce the "
+    "requested phase margin.";
 
 bool IsBuckFamily(int top) {
   return top >= kBuck && top <= kPushPull;
@@ -214,6 +216,11 @@ void PlaceCurrentMode(CSymbols& s) {
   PlaceFirstZero(s, !typeIII);
   PlaceIntegratorGain(s);
   CheckPlacement(s);
+}
+
+bool PlacementReachable(const CSymbols& s) {
+  if (s.am.enumValue != 0) return true;
+  return s.Fcz1.value > 0 && std::isfinite(s.Fcz1.value);
 }
 
 void PlaceCompensator(CSymbols& s) {

@@ -18,4 +18,8 @@ void PlaceVoltageMode(CSymbols& s);
 // Automatic placement for peak current mode, in the same steps as voltage mode.
 void PlaceCurrentMode(CSymbols& s);
 
+// True when the automatic placement found a compensator that can give the requested phase margin
+// at the crossover: a first zero at a positive frequency. Manual placement is taken as it is.
+bool PlacementReachable(const CSymbols& s);
+
 }  // namespace vek

@@ -30,14 +30,12 @@ void StoreDoublePoleRoots(CSymbols& s, double W, double q) {
 // The external ramp. While the operating-point sweep holds the design fixed (TestComp != 0) the
 // ramp designed at the nominal point must stay as it is, so nothing is recomputed then. A negative
 // optimum means no ramp is needed; a negative ramp cannot be built.
-void ApplyRampRule(CSymbols& s, double slopeX, bool withSlope) {
+// The slope is the ramp height over one switching period, whatever the topology.
+void ApplyRampRule(CSymbols& s, double slopeX) {
   if (s.TestComp.value != 0) return;
   s.Ve_ext.SetCalculated(slopeX / s.Fs.value);
-  if (withSlope) s.Ve_ext_slope.SetCalculated(s.Ve_ext.value * s.Fs.value / 1000);
-  if (s.Ve_ext.value < 0) {
-    s.Ve_ext.SetCalculated(0);
-    if (withSlope) s.Ve_ext_slope.SetCalculated(0);
-  }
+  if (s.Ve_ext.value < 0) s.Ve_ext.SetCalculated(0);
+  s.Ve_ext_slope.SetCalculated(s.Ve_ext.value * s.Fs.value);
 }
 
 // Slope-compensation factor that gives the user's sampling quality factor Qc_user.
@@ -73,7 +71,7 @@ void CurrentModeBuckFamily(CSymbols& s) {
   } else if (Lm == 0) {
     s.Se_mag.SetCalculated(0);
   }
-  ApplyRampRule(s, s.Se_opt.value - s.Se_mag.value, true);
+  ApplyRampRule(s, s.Se_opt.value - s.Se_mag.value);
   s.Vsense.SetCalculated((InductorOnVoltage(s, Vin) * s.Dswitch.value / (Fs * L0) + s.Io.value) / Np * RI +
                          s.Ve_ext.value);
   s.Se_total.SetCalculated(s.Ve_ext.value * Fs + s.Se_mag.value);
@@ -90,7 +88,7 @@ void CurrentModeFlybackDcm(CSymbols& s) {
   const double RI = s.RI.value;
   s.Sn.SetCalculated(Vin / Lm * RI);
   s.Se_opt.SetCalculated(0);
-  ApplyRampRule(s, s.Se_opt.value, false);
+  ApplyRampRule(s, s.Se_opt.value);
   s.Vsense.SetCalculated(s.Dswitch.value * Vin / (Lm * s.Fs.value) * RI + s.Ve_ext.value);
   s.Se_total.SetCalculated(s.Ve_ext.value * s.Fs.value);
   // The right-half-plane zero and poles 3 and 4 come from the part shared with voltage mode.
@@ -112,7 +110,7 @@ void CurrentModeFlybackCcmFamily(CSymbols& s, double Lslope) {
 
   s.Sn.SetCalculated(Vin / Lslope * RI);
   s.Se_opt.SetCalculated(s.Sn.value * (D - kUnityQcDuty) / (1 - D));
-  ApplyRampRule(s, s.Se_opt.value, false);
+  ApplyRampRule(s, s.Se_opt.value);
   const double Dsw = s.Dswitch.value;
   s.Vsense.SetCalculated(RI * Io / (Np * (1 - Dsw)) *
                              (1 + 0.5 * Vout * Np * Np * (1 - Dsw) * (1 - Dsw) / (Lslope * Io * Fs)) +
@@ -141,7 +139,7 @@ void BoostSlopeAndRamp(CSymbols& s) {
   s.Sf.SetCalculated(InductorOffVoltage(s) / L0);
   s.Se_opt.SetCalculated((s.m_c_user.value - 1) * s.Sn.value);
   s.Se_mag.SetCalculated(0);
-  ApplyRampRule(s, s.Se_opt.value, true);
+  ApplyRampRule(s, s.Se_opt.value);
   s.Vsense.SetCalculated((InductorOnVoltage(s, Vin) * s.Dswitch.value / (Fs * L0) + Io) * RI + s.Ve_ext.value);
   s.Se_total.SetCalculated(s.Ve_ext.value * Fs + s.Se_mag.value);
   StoreMcAndQc(s);

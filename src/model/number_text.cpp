@@ -1,5 +1,7 @@
 #include "model/number_text.h"
 
+#include <cmath>
+
 #include <locale.h>
 
 #include <cerrno>
@@ -52,7 +54,9 @@ std::string CFormat(const char* format, ...) {
 }
 
 std::string FormatExact(double v) {
-  return CFormat("%.17g", v);
+  // printf writes the sign of a NaN ("-nan"); a NaN has no sign worth showing, and every writer of
+  // the program spells it "nan".
+  return std::isnan(v) ? std::string("nan") : CFormat("%.17g", v);
 }
 
 std::optional<double> ParseDouble(std::string_view text) {

@@ -84,7 +84,7 @@ VEK_REAL(Se_mag, "x", 1, 0, "Compensating ramp slope contributed by the transfor
 VEK_REAL(Ve_opt, "V", 1, 0, "Optimal compensating ramp height per switching period, Se_opt/Fs (peak current mode only)")
 VEK_REAL(Ve_mag, "V", 1, 0, "Ramp height per switching period provided free by the magnetising current, Se_mag/Fs (peak current mode only)")
 VEK_REAL(Ve_ext, "V", 1, 0, "External slope compensation ramp height to add per switching period (peak current mode only)")
-VEK_REAL(Ve_ext_slope, "V", 1, 0, "External slope compensation ramp slope in mV/µs (peak current mode only)")
+VEK_REAL(Ve_ext_slope, "mV/µs", 1e3, 0, "External slope compensation ramp slope (peak current mode only)")
 VEK_REAL(Fcp0, "Hz", 1, 0, "Compensator pole at the origin: unity-gain frequency of the integrator (Hz), calculated so that the loop crosses over at Fx")
 VEK_REAL(Fcp1, "Hz", 1, 0, "Compensator first pole frequency (Hz)")
 VEK_REAL(Fcp2, "Hz", 1, 0, "Compensator second pole frequency (Hz) (Type III only)")

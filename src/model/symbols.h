@@ -63,6 +63,9 @@ class CSymbols {
   PlantRoot PlantRoot2;
   double WpDcm = 0.0;
   double PoleLagAtCrossover = 0.0;
+  // The factor the default crossover is lowered by when the compensator cannot reach the phase
+  // margin at the default; found afresh by every recalculation.
+  double CrossoverDefaultScale = 1.0;
 
   FrequencyResponse NominalResponse;
   FrequencyResponse CornerResponse;

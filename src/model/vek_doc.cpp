@@ -10,16 +10,36 @@
 #include "model/archive.h"
 #include "model/enumerations.h"
 #include "model/number_text.h"
-#include "powerstage/operating_range.h"
-#include "powerstage/sizing.h"
+#include "powerstage/power_stage.h"
 #include "powerstage/spec_rules.h"
-#include "powerstage/stresses.h"
 
 namespace vek {
 
 namespace {
 
 void ApplyActivationRules(CSymbols& s);
+
+// A crossover the program chose (the user entered none) must be one the compensator can reach:
+// with the sampling and computation delay of a digital controller, or a low resonance, the
+// default can ask for more phase than one zero gives. It is lowered in steps of 10 % until the
+// placement works, and the crossover says so.
+void LowerUnreachableDefaultCrossover(CSymbols& s) {
+  if (s.Fx.userSet || s.top.enumValue == kGeneric || PlacementReachable(s)) return;
+  const double chosen = s.Fx.value;
+  constexpr int kMaxSteps = 40;  // down to 1.5 % of the default
+  for (int step = 0; step < kMaxSteps && !PlacementReachable(s); ++step) {
+    s.CrossoverDefaultScale *= 0.9;
+    DesignPowerStage(s);
+    ComputePlantModel(s);
+    s.Fcz1.message.clear();  // the verdict on the crossover given up
+    PlaceCompensator(s);
+  }
+  if (PlacementReachable(s))
+    s.Fx.message = CFormat(
+        "The default crossover frequency (%.0f Hz) was lowered to %.0f Hz: at the default the compensator cannot "
+        "give the specified phase margin (the controller's delays and the power stage take too much phase).",
+        chosen, s.Fx.value);
+}
 
 }  // namespace
 
@@ -105,13 +125,11 @@ void CVekDoc::Recalculate() {
   s.ClearActiveFlags();
   s.ClearMessages();
   ApplySpecificationRules(s);
-  if (s.top.enumValue != kGeneric) {
-    OperatingRangeStage(s);
-    SizePowerStage(s);
-    ComputeStresses(s);
-  }
+  s.CrossoverDefaultScale = 1.0;
+  if (s.top.enumValue != kGeneric) DesignPowerStage(s);
   ComputePlantModel(s);
   PlaceCompensator(s);
+  LowerUnreachableDefaultCrossover(s);
   ComputeComponentValues(s);
   ComputeVendorCoefficients(s);
   ComputeActualFrequencies(s);
@@ -169,6 +187,8 @@ void ApplyActivationRules(CSymbols& s) {
   if (generic) SetActive(false, {&s.Vr, &s.C0, &s.Resr, &s.Fesr, &s.SwitchLoss, &s.DiodeLoss});
   SetActive(notGeneric && s.mt.enumValue == 0, {&s.Rswitch, &s.SwitchCoss});
   SetActive(notGeneric && s.mt.enumValue == 1, {&s.Vswitch});
+  // A converter without a transformer or coupled inductor has no primary current to show.
+  SetActive(topIn({1, 2, 3, 4, 5, 6, 7, 10, 11}), {&s.Ipri_mid});
   SetActive(topIn({0, 1, 2, 4, 5, 11, 12}), {&s.ctrl});
   SetActive(topIn({1, 2, 3, 4, 5, 6, 7, 12}), {&s.isolated});
   SetActive(topIn({3, 4, 5}), {&s.rt});

@@ -32,8 +32,13 @@ bool FullWaveBridge(const CSymbols& s) {
 
 void CrossoverDefault(CSymbols& s) {
   const int top = s.top.enumValue;
-  const double fs = s.Fs.value;
-  if (s.ad.enumValue == kDigital) {
+  // The default is worked out from a switching frequency scaled down when the compensator cannot
+  // reach the margin at the full default.
+  const double fs = s.Fs.value * s.CrossoverDefaultScale;
+  // The boosts and the SEPIC keep their crossover well below the right-half-plane zero whatever
+  // the technology; the others may cross higher with a digital controller.
+  const bool rhpLimited = top == kBoostCcm || top == kBoostDcm || top == kSepic;
+  if (s.ad.enumValue == kDigital && !rhpLimited) {
     const double fx = IsFlybackType(top) ? std::min(fs / 10.0, 2000.0) : std::min(20000.0, fs / 20.0);
     s.Fx.SetCalculated(fx);
     // A digital modulator is modelled with a unit ramp; an analog ramp entered earlier no longer
@@ -78,7 +83,10 @@ void CrossoverDefault(CSymbols& s) {
       s.Fx.SetCalculated(std::min(f, cap));
     }
   }
-  s.Vramp.SetCalculated(1.8);
+  if (s.ad.enumValue == kDigital)
+    s.Vramp.Force(1.0, true);
+  else
+    s.Vramp.SetCalculated(1.8);
 }
 
 void InputVoltagesAndLimits(CSymbols& s) {
@@ -241,7 +249,8 @@ double DutyFunction(const CSymbols& s, double V) {
 
   switch (s.top.enumValue) {
     case kBuck:
-      return (vo + vd + io * rdcr) / (V - vsw + vd - io * (s.Rswitch.value + rcs));
+      // vsw is the switch's drop at the load current (Io·Rswitch, or the user's saturation voltage).
+      return (vo + vd + io * rdcr) / (V - vsw + vd - io * rcs);
     case kForward:
     case kTwoSwitchForward:
       return (vo + vd + io * rdcr) / ((V - vsw) / np - io * rxts);

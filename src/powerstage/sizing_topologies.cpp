@@ -188,7 +188,10 @@ void SizeFlybackCcm(CSymbols& s, bool withoutTransformer) {
 }
 
 void BoostPass(CSymbols& s) {
-  s.Rdcr.SetCalculated(RdcrFromBudget(s));
+  // The boost inductor carries the input current Io/(1 - D), not the load current: its 4 % share
+  // of the budget is taken at that current (at the loss budget's point, the highest input).
+  const double inductorCurrent = s.Io.value / (1.0 - s.Dswitch_min.value);
+  s.Rdcr.SetCalculated(AtLeast(s.PLB_power.value * 0.04 / Squared(inductorCurrent), kMinRdcr));
   s.DiodeLoss.SetCalculated(s.Vdiode.value * s.Io.value);
   UpdateRemainingBudget(s);
   s.Rswitch.SetCalculated(AtMost(SingleSwitchRswitch(s), kMaxBoostRswitch));

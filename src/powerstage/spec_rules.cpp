@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "model/enumerations.h"
+#include "model/number_text.h"
 #include "model/symbols.h"
 
 namespace vek {
@@ -60,11 +61,32 @@ void MakeWindingResistancesActive(CSymbols& s) {
   s.Rxts.active = true;
 }
 
+// A boost cannot produce less than its input voltage. An output the user has not entered becomes
+// twice the highest input, a working design; one the user entered at or below the highest input
+// stays as entered and says why the power stage cannot be sized.
+void BoostOutputRule(CSymbols& s) {
+  const double vinMax = s.Vs_max.value;
+  if (!s.Vout.userSet) {
+    if (!(s.Vout.value > vinMax)) s.Vout.SetCalculated(2.0 * vinMax);
+    return;
+  }
+  if (!(s.Vout.value > vinMax))
+    s.Vout.message = CFormat(
+        "A boost converter's output must be above its highest input voltage (%.4g V): the power stage cannot be "
+        "sized. Enter an output voltage above %.4g V, or lower Vs_max.",
+        vinMax, vinMax);
+}
+
 // Choices a topology does not leave open. Forced values replace the user's entry; "forced and
 // marked" values also show as the user's own so that the page does not offer a revert to something
 // the topology cannot do; plain set-calculated values are suggestions the user may override.
 void TopologyRules(CSymbols& s) {
-  switch (s.top.enumValue) {
+  // An output voltage the boost rule chose is not the user's: any other topology starts again from
+  // the default.
+  const int top = s.top.enumValue;
+  if (top != kBoostCcm && top != kBoostDcm && !s.Vout.userSet && s.Vout.value != s.Vout.defaultValue)
+    s.Vout.SetCalculated(s.Vout.defaultValue);
+  switch (top) {
     case kBuck:
       s.isolated.Force(kNonIsolated, false);
       // No transformer, so no winding resistances.
@@ -102,8 +124,7 @@ void TopologyRules(CSymbols& s) {
     case kBoostDcm:
       s.isolated.Force(kNonIsolated, false);
       s.ctrl.Force(kPeakCurrentMode, true);
-      // A boost cannot produce less than its input voltage.
-      s.Vout.Force(std::max(s.Vin_min.value, s.Vout.value), true);
+      BoostOutputRule(s);
       break;
     case kInvertingBuckBoost:
       s.ctrl.Force(kPeakCurrentMode, true);

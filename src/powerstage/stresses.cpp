@@ -1,10 +1,12 @@
 #include "powerstage/stresses.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
 
 #include "model/enumerations.h"
+#include "model/number_text.h"
 #include "model/symbols.h"
 #include "powerstage/inductor_voltages.h"
 #include "powerstage/stress_steps.h"
@@ -240,7 +242,9 @@ void BoostDcmCurrents(CSymbols& s, const CalcPoint& p) {
   s.L0Iavg.SetCalculated(s.SwitchIavg.value + io);
   s.L0Irms.SetCalculated(std::sqrt((ts * dl + t2) / (3 * ts)) * ip);
   s.L0pd.SetCalculated(s.Rdcr.value * s.L0Irms.value * s.L0Irms.value);
-  // This topology leaves C0Ipk to the earlier stages.
+  // The capacitor takes the diode current less the load while the inductor discharges (peak ip - Io)
+  // and gives the load current for the rest of the period.
+  s.C0Ipk.SetCalculated(std::max(ip - io, io));
   s.C0Vpk.SetCalculated(s.C0Ipk.value * s.Resr.value + s.Vout.value);
   s.C0Irms.SetCalculated((ip - io) * std::sqrt(t2 / (3 * ts)));
   s.C0pd.SetCalculated(s.Resr.value * s.C0Irms.value * s.C0Irms.value);
@@ -432,6 +436,30 @@ void DiodeCurrents(CSymbols& s, const CalcPoint& p, const StepOneFigures& f, boo
   }
 }
 
+// Loss items that only some topologies have. A topology that has no such item never writes it, so
+// without this a value left by the topology chosen before (an output choke's loss in a flyback, a
+// transformer's copper loss in a boost) would enter this design's loss total.
+void ClearTopologyLossItems(CSymbols& s) {
+  for (CSymbol* c : {&s.L0pd, &s.XfrmrLoss_Cu}) {
+    c->calculated = 0;
+    if (!c->userSet) c->value = 0;
+  }
+}
+
+// Losses beyond the budget leave nothing for the transformer core and miss the demanded efficiency:
+// say by how much, and what the losses really imply.
+void ReportBudgetOverrun(CSymbols& s) {
+  const double losses = s.TotalLosses.value;
+  const double budget = s.PLB_power.value;
+  if (!(losses > budget)) return;
+  const double pout = s.Vout.value * s.Io.value;
+  s.XfrmrLoss.message = CFormat(
+      "The losses (%.2f W) exceed the loss budget (%.2f W) by %.0f %%: they imply an efficiency of %.1f %% against "
+      "the demanded %.1f %%. Lower the switching frequency, choose parts with lower losses, or lower the demanded "
+      "efficiency.",
+      losses, budget, (losses / budget - 1) * 100, 100 * pout / (pout + losses), 100 * s.nEff.value);
+}
+
 }  // namespace
 
 }  // namespace stresses
@@ -442,6 +470,8 @@ void ComputeStresses(CSymbols& s) {
   // The generic entry works from measured data only and has no power stage to stress.
   if (top < kBuck || top > kSepic) return;
   const CalcPoint p = ChooseCalcPoint(s);
+  ClearTopologyLossItems(s);
+  s.XfrmrLoss.message.clear();
   // The winding resistances and switch figures derived from the budget feed the losses, which feed
   // the budget left for them; a fixed number of passes settles that loop. The steps of a pass are
   // listed in stress_steps.h.
@@ -456,6 +486,7 @@ void ComputeStresses(CSymbols& s) {
     if (p.recommended) SwitchFiguresFromBudget(s, p);
     LossTotals(s, p);
   }
+  ReportBudgetOverrun(s);
 }
 
 }  // namespace vek

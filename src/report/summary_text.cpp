@@ -1,8 +1,12 @@
 #include "report/summary_text.h"
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 
+#include "control/loop_analysis.h"
+#include "control/loop_verdict.h"
 #include "model/enumerations.h"
 #include "model/number_text.h"
 
@@ -106,6 +110,53 @@ void WriteSpecification(SummaryWriter& w, const CSymbols& s) {
     w.Value("Output load current causing DCM/CCM boundary inductor current", s.L0Idcm);
 }
 
+// A labelled figure; one the loop does not meet is written in red.
+std::string Figure(const char* label, bool bad, const std::string& text) {
+  return std::string("<b>") + label + ":</b> " + (bad ? "<red>" + text + "</red>" : text);
+}
+
+// What the loop achieves, at the nominal point and over the corners of the operating range: the
+// record of the design is what it does, not only what was asked of it.
+void WriteAchievedLoop(SummaryWriter& w, const CSymbols& s) {
+  const LoopVerdict verdict = JudgeLoop(s);
+  const bool pmLow = !(s.Omd_calc.value >= s.Omd.value - 10);
+  const bool gmLow = !(s.Gm_calc.value > 0);
+  w.Text(Figure("Achieved Crossover Frequency", !std::isfinite(s.Fx_calc.value),
+                CFormat("%1.0f Hz (%1.0f to %1.0f Hz over the operating range)", s.Fx_calc.value, s.FxMin, s.FxMax)));
+  w.Text(
+      Figure("Achieved Phase Margin", pmLow || s.PmMin < 0,
+             CFormat("%1.1f Deg (%1.1f to %1.1f Deg over the operating range)", s.Omd_calc.value, s.PmMin, s.PmMax)));
+  w.Text(Figure(
+      "Achieved Gain Margin", gmLow || s.GmMin < 0,
+      GainMarginText(s.Gm_calc.value) + " (" + GainMarginRangeText(s.GmMin, s.GmMax) + " over the operating range)"));
+  if (s.Frhpz.active)
+    w.Text(Figure("Right-Half-Plane Zero", false,
+                  CFormat("%1.0f Hz (%1.0f to %1.0f Hz over the operating range)", s.Frhpz.value, s.FrhpzMin.value,
+                          s.FrhpzMax.value)));
+  if (!verdict.ok())
+    w.Text(std::string("<red>Warning:</red> the designed loop is ") + (verdict.invalid ? "invalid" : "unstable") +
+           " (see Warnings).");
+}
+
+// Every reason the loop fails and every message the design carries, before anything else.
+void WriteWarnings(SummaryWriter& w, const CSymbols& s) {
+  const LoopVerdict verdict = JudgeLoop(s);
+  const std::vector<std::string> warnings = ActiveWarnings(s);
+  if (verdict.ok() && warnings.empty()) return;
+  w.Text("<h2>Warnings</h2>");
+  for (const std::string& reason : verdict.reasons) w.Text("<red>" + EscapePercent(reason) + "</red>");
+  for (const std::string& line : warnings) {
+    // A message may run over several lines; each is a paragraph of its own.
+    std::size_t start = 0;
+    while (start <= line.size()) {
+      const std::size_t end = std::min(line.find('\n', start), line.size());
+      w.Text("<red>" + EscapePercent(line.substr(start, end - start)) + "</red>");
+      start = end + 1;
+    }
+  }
+  w.Text(kBlank);
+}
+
 void WriteControl(SummaryWriter& w, const CSymbols& s) {
   const int ctrl = s.ctrl.enumValue;
   const int ad = s.ad.enumValue;
@@ -122,6 +173,7 @@ void WriteControl(SummaryWriter& w, const CSymbols& s) {
   }
   w.Value("Crossover Frequency", s.Fx, 0);
   w.Value("Phase Margin", s.Omd, 0);
+  WriteAchievedLoop(w, s);
 }
 
 void WriteDutyCycles(SummaryWriter& w, const CSymbols& s) {
@@ -350,6 +402,7 @@ std::vector<std::string> SummaryMarkupLines(const CSymbols& s, std::string_view 
   std::vector<std::string> lines;
   SummaryWriter w(lines);
   w.Text(SummaryTitleLine(title));
+  WriteWarnings(w, s);
   WriteSpecification(w, s);
   WriteControl(w, s);
   WriteDutyCycles(w, s);

@@ -17,6 +17,7 @@
 #include "model/enumerations.h"
 #include "model/symbols.h"
 #include "model/vek_doc.h"
+#include "powerstage/power_stage.h"
 #include "powerstage/sizing.h"
 #include "powerstage/stresses.h"
 
@@ -71,13 +72,18 @@ TEST(CrossoverSearch, NearestPointToZeroDbWithItsTieAndFirstPointRules) {
   for (const CrossoverCase& c : cases) EXPECT_EQ(FindCrossoverIndex(c.gain), c.expected) << c.what;
 }
 
-TEST(CrossoverSearch, PhaseCrossoverStartsAtTheGainCrossover) {
+TEST(CrossoverSearch, PhaseCrossoverIsWhereThePhasePassesMinus180) {
   const std::vector<double> phase = {-kPi - 0.01, -1.0, -2.0, -kPi + 0.1, -kPi - 0.05, -4.0};
-  // Index 0 lies nearer -180 degrees but before the crossover.
+  // Index 0 lies nearer -180 degrees but before the crossover; of the two points around the passage
+  // after it, index 4 is nearer.
   EXPECT_EQ(FindPhaseCrossoverIndex(phase, 1), 4u);
-  EXPECT_EQ(FindPhaseCrossoverIndex(phase, 4), 0u) << "the start point itself is never a replacement";
-  // A phase below -180 degrees at crossover starts the running minimum negative: nothing is found.
-  EXPECT_EQ(FindPhaseCrossoverIndex({-1.0, -kPi - 0.2, -kPi - 0.01, -kPi}, 1), 0u);
+  // Already past -180 degrees at index 4: the passage before it, between 3 and 4 (an unstable loop).
+  EXPECT_EQ(FindPhaseCrossoverIndex(phase, 4), 4u);
+  EXPECT_EQ(FindPhaseCrossoverIndex(phase, 5), 4u);
+  // A phase that comes close to -180 degrees and turns back never passes it: no gain margin.
+  EXPECT_EQ(FindPhaseCrossoverIndex({-1.0, -2.0, -kPi + 0.01, -2.5, -2.0}, 1), 0u);
+  // Below -180 degrees from the start: no passage to measure at.
+  EXPECT_EQ(FindPhaseCrossoverIndex({-kPi - 0.3, -kPi - 0.2, -kPi - 0.01}, 1), 0u);
   EXPECT_EQ(FindPhaseCrossoverIndex(phase, 6), 0u);
   EXPECT_EQ(FindPhaseCrossoverIndex({}, 1), 0u);
 }
@@ -118,21 +124,19 @@ TEST_F(NominalCheck, FiguresAtTheCrossover) {
   EXPECT_TRUE(s.Gm_calc.message.empty());
 }
 
-TEST_F(NominalCheck, NoCrossoverWritesNothing) {
+TEST_F(NominalCheck, NoCrossoverLeavesNoFigureOfAnEarlierDesign) {
   s.Fx_calc.Force(1234, false);
   s.Omd_calc.Force(33, false);
   s.Gm_calc.Force(7, false);
   s.Slope.Force(-5, false);
   s.PhaseCrossoverIndex = 9;
-  s.NominalResponse = Response({-1, 3, 0.5, -4}, {-10, -10, -10, -10});  // margin far off: would warn
+  s.NominalResponse = Response({-1, 3, 0.5, -4}, {-10, -10, -10, -10});
   CheckNominalStability(s);
   EXPECT_EQ(s.CrossoverIndex, 0);
-  EXPECT_EQ(s.PhaseCrossoverIndex, 9);
-  EXPECT_EQ(s.Fx_calc.value, 1234);
-  EXPECT_EQ(s.Omd_calc.value, 33);
-  EXPECT_EQ(s.Gm_calc.value, 7);
-  EXPECT_EQ(s.Slope.value, -5);
-  EXPECT_TRUE(s.Omd_calc.message.empty());
+  EXPECT_EQ(s.PhaseCrossoverIndex, 0);
+  for (const CSymbol* c : {&s.Fx_calc, &s.Omd_calc, &s.Gm_calc, &s.Slope}) EXPECT_TRUE(std::isnan(c->value)) << c->name;
+  EXPECT_NE(s.Fx_calc.message.find("does not cross 0 dB"), std::string::npos);
+  EXPECT_EQ(s.Omd_calc.message, s.Fx_calc.message);
 }
 
 TEST_F(NominalCheck, CrossoverAtIndexOneHasNoSlope) {
@@ -146,13 +150,24 @@ TEST_F(NominalCheck, CrossoverAtIndexOneHasNoSlope) {
   EXPECT_TRUE(std::isnan(s.Slope.value));
 }
 
-TEST_F(NominalCheck, GainMarginKeepsItsValueWithoutPhaseCrossover) {
+TEST_F(NominalCheck, GainMarginWithoutAndBeforePhaseCrossover) {
+  // The phase bottoms out above -180 degrees: there is no gain margin, whatever the figure before.
   s.Gm_calc.Force(17, false);
   s.NominalResponse = Response({20, 5, 0.1, -5, -9}, {-1, -1.2, -1.4, -1.4, -1.3});
   CheckNominalStability(s);
   EXPECT_EQ(s.CrossoverIndex, 2);
   EXPECT_EQ(s.PhaseCrossoverIndex, 0);
-  EXPECT_EQ(s.Gm_calc.value, 17);
+  EXPECT_EQ(s.Gm_calc.value, std::numeric_limits<double>::infinity());
+  EXPECT_EQ(GainMarginText(s.Gm_calc.value), "none");
+
+  // The phase passes -180 degrees below the crossover (between indices 1 and 2, where the gain is
+  // still 59 dB): the loop is unstable and the margin is that gain, negative.
+  s.NominalResponse = Response({80, 59, 30, 0.2, -8}, {-2.0, -kPi + 0.05, -kPi - 0.4, -4.0, -4.2});
+  CheckNominalStability(s);
+  EXPECT_EQ(s.CrossoverIndex, 3);
+  EXPECT_EQ(s.PhaseCrossoverIndex, 1);
+  EXPECT_EQ(s.Gm_calc.value, -59);
+  EXPECT_LT(s.Omd_calc.value, 0);
 }
 
 struct MarginWarningCase {
@@ -242,12 +257,12 @@ TEST_F(CornerCheck, WidensTheExtremesFromTheCorner) {
   EXPECT_TRUE(s.Gm_calc.message.empty());
 }
 
-TEST_F(CornerCheck, WithoutPhaseCrossoverTheCornerCountsSixtyDb) {
-  // The phase search takes the point nearest -180 degrees, so the phase must turn away after crossover.
+TEST_F(CornerCheck, ACornerWithoutPhaseCrossoverHasNoGainMargin) {
   s.CornerResponse = Response({30, 10, 0.2, -8}, {-1, -1.5, -1.6, -1.5});
   CheckCornerStability(s);
-  EXPECT_EQ(s.GmMax, 60);
+  EXPECT_EQ(s.GmMax, std::numeric_limits<double>::infinity());
   EXPECT_EQ(s.GmMin, 12);
+  EXPECT_EQ(GainMarginRangeText(s.GmMin, s.GmMax), "12dB / none");
 }
 
 TEST_F(CornerCheck, NaNSlopeAndCornerWithoutCrossoverChangeNothing) {
@@ -555,10 +570,9 @@ TEST_P(Sweep, VisitsTheCornersInOrderAndRestoresTheNominalPoint) {
   // leave no trace. Only the loop analysis's own results differ.
   CSymbols ref = before;
   ref.TestComp.Force(0, false);
-  SizePowerStage(ref);
+  DesignPowerStage(ref);
   ComputePlantModel(ref);
   ComputeActualFrequencies(ref);
-  ComputeStresses(ref);
   const std::vector<std::string> own = {"Fx_calc", "Slope", "Omd_calc", "Gm_calc", "FrhpzMin", "FrhpzMax", "TestComp"};
   for (int i = 0; i < CSymbols::size(); ++i) {
     if (std::find(own.begin(), own.end(), s[i].name) != own.end()) continue;
@@ -687,21 +701,22 @@ TEST(SweepDocument, DefaultDesignHasAFullNominalResponse) {
   EXPECT_LT(s.GainAxisMin, s.GainAxisMax);
 }
 
-TEST(SweepDocument, UnsupportedCombinationLeavesEverythingEmptyAndTheFiguresAlone) {
+TEST(SweepDocument, UnsupportedCombinationLeavesEverythingEmptyAndNoFigureOfTheEarlierDesign) {
   // A boost has no voltage-mode plant; the recalculation never offers this, so it is set directly.
   CVekDoc doc;
   CSymbols s = doc.symbols();
-  const double fx = s.Fx_calc.value, gm = s.Gm_calc.value, pm = s.Omd_calc.value;
+  ASSERT_TRUE(std::isfinite(s.Fx_calc.value));
   s.top.Force(kBoostCcm, true);
   s.ctrl.Force(kVoltageMode, true);
   AnalyseLoop(s);
   EXPECT_EQ(s.NominalResponse.size(), 0u);
   EXPECT_EQ(s.CornerResponse.size(), 0u);
   EXPECT_EQ(s.CrossoverIndex, 0);
-  EXPECT_EQ(s.Fx_calc.value, fx);
-  EXPECT_EQ(s.Gm_calc.value, gm);
-  EXPECT_EQ(s.PmMin, pm);
-  EXPECT_EQ(s.PmMax, pm);
+  // The buck's figures must not stand for the boost: not numbers, with the cause said.
+  for (const CSymbol* c : {&s.Fx_calc, &s.Omd_calc, &s.Gm_calc}) EXPECT_TRUE(std::isnan(c->value)) << c->name;
+  EXPECT_FALSE(s.Fx_calc.message.empty());
+  EXPECT_TRUE(std::isnan(s.PmMin));
+  EXPECT_TRUE(std::isnan(s.PmMax));
   EXPECT_EQ(s.GainAxisMin, -100);
   EXPECT_EQ(s.PhaseAxisMax, 270);
   EXPECT_EQ(s.TestComp.value, 0);

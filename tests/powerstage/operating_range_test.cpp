@@ -387,8 +387,9 @@ constexpr int kPcm = kPeakCurrentMode;
 INSTANTIATE_TEST_SUITE_P(
     Cases, DutyFunctionTable,
     ::testing::Values(
-        DutyRow{"Buck", kBuck, 0, kVm, 20e-6, 12.0, 5.52 / 12.26},
-        DutyRow{"BuckPeakCurrent", kBuck, 0, kPcm, 20e-6, 12.0, 5.52 / (12.26 - 2 * 0.004)},
+        // (Vo + Vd + Io·Rdcr) / (Vin - Vswitch + Vd - Io·Rsense/Ncs²): the switch drop counted once.
+        DutyRow{"Buck", kBuck, 0, kVm, 20e-6, 12.0, 5.52 / 12.3},
+        DutyRow{"BuckPeakCurrent", kBuck, 0, kPcm, 20e-6, 12.0, 5.52 / (12.3 - 2 * 0.004)},
         DutyRow{"Forward", kForward, 0, kVm, 20e-6, 48.0, 5.52 / (11.95 - 0.01)},
         DutyRow{"ForwardPeakCurrent", kForward, 0, kPcm, 20e-6, 48.0, 5.52 / 11.94},
         DutyRow{"TwoSwitchForward", kTwoSwitchForward, 0, kVm, 20e-6, 48.0, 5.52 / 11.94},

@@ -344,15 +344,16 @@ TEST(Sizing, DefaultBuckWorkedFigures) {
   EXPECT_NEAR(s.PLB_power.value, 1.1647058823529, 1e-12);
   EXPECT_NEAR(s.Rdcr.value, 0.0116470588235294, 1e-14);
   // Hand iteration of the buck at 12 V: diode loss (1 − D)·Io·Vdiode, half the rest for the switch
-  // at Io·0.9, duty (3.3 + 0.6 + 2·Rdcr)/(12 − 2·Io·Rswitch + 0.6).
-  EXPECT_NEAR(s.Dswitch_min.value, 0.3159745052, 1e-9);
-  EXPECT_NEAR(s.PLB_remaining.value, 0.2972870533, 1e-9);
-  EXPECT_NEAR(s.Rswitch.value, 0.0458776316820, 1e-12);
-  EXPECT_NEAR(s.L0.value, 27.126255240e-6, 1e-14);
+  // at Io·0.9, duty (3.3 + 0.6 + 2·Rdcr)/(12 − Io·Rswitch + 0.6): the switch drops Io·Rswitch once.
+  EXPECT_NEAR(s.Dswitch_min.value, 0.3136349209, 1e-9);
+  EXPECT_NEAR(s.PLB_remaining.value, 0.2944795522, 1e-9);
+  EXPECT_NEAR(s.Rswitch.value, 0.0454443753365, 1e-12);
+  // L0 = Ts·D·(12 − Io·Rswitch − Io·Rdcr − 3.3)/(0.25·Io).
+  EXPECT_NEAR(s.L0.value, 26.928120773e-6, 1e-14);
   // The ripple (0.5 % of 3.3 V) governs: ESR = Vr/ΔI and C = 6.6 µs/ESR.
   EXPECT_EQ(s.ur.enumValue, 1);
-  EXPECT_NEAR(s.Resr.value, 0.0325636058, 1e-9);
-  EXPECT_NEAR(s.C0.value, 202.68025726e-6, 1e-12);
+  EXPECT_NEAR(s.Resr.value, 0.0325668926, 1e-9);
+  EXPECT_NEAR(s.C0.value, 202.65980201e-6, 1e-12);
 }
 
 TEST(Sizing, DefaultDocumentKeepsTheSizedBuck) {
@@ -361,8 +362,8 @@ TEST(Sizing, DefaultDocumentKeepsTheSizedBuck) {
   EXPECT_EQ(s.TestComp.value, 0.0);
   EXPECT_NEAR(s.PLB_power.value, 1.1647058823529, 1e-12);
   EXPECT_NEAR(s.Rdcr.value, 0.0116470588235294, 1e-14);
-  EXPECT_NEAR(s.L0.value, 27.126255240e-6, 1e-14);
-  EXPECT_NEAR(s.C0.value, 202.68025726e-6, 1e-12);
+  EXPECT_NEAR(s.L0.value, 26.928120773e-6, 1e-14);
+  EXPECT_NEAR(s.C0.value, 202.65980201e-6, 1e-12);
 }
 
 TEST(Sizing, RippleFractionStepsWithOutputCurrent) {

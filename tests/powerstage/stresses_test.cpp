@@ -450,8 +450,10 @@ std::vector<FigureRow> WorkedFigures() {
         48 * std::sqrt(0.24 / (3 * 120 * 2e5 * 5e-6)) / std::sqrt(1 + std::sqrt(1 + 2 * 0.0576 * 120)));
     add("BoostDcm", d, 2, &CSymbols::DiodeIavg, "DiodeIavg", 0.2);
     add("BoostDcm", d, 2, &CSymbols::Vr_actual, "Vr_actual", ParallelLoad(120, 0.02, 100e-6, 2 * kPi * 2e5) * 2.4);
-    // This topology leaves the capacitor's peak current to the earlier stages (here its default 0).
-    add("BoostDcm", d, 2, &CSymbols::C0Vpk, "C0Vpk", 24);
+    // The capacitor's peak current is the diode's peak less the load (2.4 - 0.2 A), the larger of that
+    // and the load it feeds alone.
+    add("BoostDcm", d, 2, &CSymbols::C0Ipk, "C0Ipk", 2.2);
+    add("BoostDcm", d, 2, &CSymbols::C0Vpk, "C0Vpk", 24 + 2.2 * 0.02);
   }
   {
     // SEPIC at 16 V, D 0.44, Lm 100 uH, Lc 200 uH, 1 A.

@@ -17,6 +17,8 @@ CFrameStatusBar::CFrameStatusBar(QWidget* parent) : QStatusBar(parent) {
   m_scroll = AddPane(QString());
   m_spacer = new QWidget(this);
   addPermanentWidget(m_spacer);
+  m_loopState = AddPane(QString());
+  m_loopState->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
   m_lossText = AddPane(QString::fromLatin1(kPlbInitialText));
 
   m_gaugePane = new QWidget(this);
@@ -49,9 +51,19 @@ void CFrameStatusBar::ShowLossBudget(const PlbStatus& status) {
   m_gauge->setValue(status.gaugePosition);
   m_gauge->setVisible(status.gaugeShown);
   m_gaugeText->setText(QString::fromStdString(status.gaugeText));
+  // Above the budget the warning replaces the gauge in red; close to it the gauge turns amber.
+  m_gaugeText->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
+  m_gauge->setStyleSheet(status.nearLimit ? QStringLiteral("QProgressBar::chunk { background-color: #e08000; }")
+                                          : QString());
   m_gaugeText->setVisible(!status.gaugeShown);
   m_lossText->setText(QString::fromStdString(status.lossText));
   // The text pane's width depends on its text.
+  if (m_windowWidth > 0) LayoutPanes(m_windowWidth);
+}
+
+void CFrameStatusBar::ShowLoopState(const QString& state, const QString& reasons) {
+  m_loopState->setText(state);
+  m_loopState->setToolTip(reasons);
   if (m_windowWidth > 0) LayoutPanes(m_windowWidth);
 }
 
@@ -63,7 +75,11 @@ void CFrameStatusBar::LayoutPanes(int windowWidth) {
   m_caps->setFixedWidth(fivePercent);
   m_num->setFixedWidth(fivePercent);
   m_scroll->setFixedWidth(fivePercent);
-  m_spacer->setFixedWidth(std::max(0, windowWidth * 30 / 100 - textWidth));
+  const int stateWidth = m_loopState->text().isEmpty()
+                             ? 0
+                             : metrics.horizontalAdvance(m_loopState->text()) + metrics.horizontalAdvance(QChar(' '));
+  m_loopState->setFixedWidth(stateWidth);
+  m_spacer->setFixedWidth(std::max(0, windowWidth * 30 / 100 - textWidth - stateWidth));
   m_lossText->setFixedWidth(std::min(windowWidth * 29 / 100, textWidth));
   m_gaugePane->setFixedWidth(windowWidth * 20 / 100);
 }

@@ -20,12 +20,16 @@ class CFrameStatusBar : public QStatusBar {
   explicit CFrameStatusBar(QWidget* parent = nullptr);
 
   void ShowLossBudget(const PlbStatus& status);
+  // A short red state ("Loop unstable", "Loop invalid") with the reasons as tool tip; empty when the
+  // loop is sound.
+  void ShowLoopState(const QString& state, const QString& reasons);
   // Sets the pane widths for a main window of this width.
   void LayoutPanes(int windowWidth);
 
   QProgressBar* gauge() const { return m_gauge; }
   QLabel* gaugeLabel() const { return m_gaugeText; }
   QLabel* lossLabel() const { return m_lossText; }
+  QLabel* loopStateLabel() const { return m_loopState; }
   QWidget* spacer() const { return m_spacer; }
 
  private:
@@ -35,6 +39,7 @@ class CFrameStatusBar : public QStatusBar {
   QLabel* m_num = nullptr;
   QLabel* m_scroll = nullptr;
   QWidget* m_spacer = nullptr;
+  QLabel* m_loopState = nullptr;
   QLabel* m_lossText = nullptr;
   QWidget* m_gaugePane = nullptr;
   QProgressBar* m_gauge = nullptr;

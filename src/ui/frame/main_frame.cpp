@@ -31,6 +31,7 @@
 
 #include "bode/bode3_import.h"
 #include "bode/bodex_export.h"
+#include "control/loop_verdict.h"
 #include "model/reporter.h"
 #include "ui/frame/app_settings.h"
 #include "ui/frame/frame_status_bar.h"
@@ -463,7 +464,16 @@ void CMainFrame::UpdateCalculationChecks() {
 
 void CMainFrame::UpdateStatusBar() {
   const CSymbols& s = doc().symbols();
-  m_status->ShowLossBudget(ComputePlbStatus(s.TotalLosses.value, s.PLB_power.value, s.PLB_percent.value));
+  m_status->ShowLossBudget(ComputePlbStatus(s.TotalLosses.value, s.PLB_power.value, s.PLB_percent.value,
+                                            s.Vout.value * s.Io.value, s.nEff.value));
+  const LoopVerdict verdict = JudgeLoop(s);
+  QString reasons;
+  for (const std::string& r : verdict.reasons)
+    reasons += (reasons.isEmpty() ? QString() : QStringLiteral("\n")) + QString::fromStdString(r);
+  m_status->ShowLoopState(verdict.ok()      ? QString()
+                          : verdict.invalid ? QStringLiteral("Loop invalid")
+                                            : QStringLiteral("Loop unstable"),
+                          reasons);
 }
 
 // --- placement ---

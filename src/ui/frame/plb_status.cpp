@@ -21,14 +21,19 @@ int TruncatedPercent(double fraction) {
 
 }  // namespace
 
-PlbStatus ComputePlbStatus(double totalLosses, double plbPower, double plbFraction) {
+PlbStatus ComputePlbStatus(double totalLosses, double plbPower, double plbFraction, double outputPower,
+                           double demandedEfficiency) {
   PlbStatus status;
   status.percent = TruncatedPercent(plbFraction);
   const int position = status.percent < 100 ? status.percent : 100;
   status.gaugePosition = position < 1 ? 1 : position;
   status.gaugeShown = status.percent <= 100;
   if (!status.gaugeShown) status.gaugeText = kPlbExceededText;
+  status.nearLimit = status.percent >= 90;
   status.lossText = CFormat("Power Loss Budget: %2.1f W used of %2.1f W allowed", totalLosses, plbPower);
+  const double implied = outputPower / (outputPower + totalLosses);
+  if (outputPower > 0 && std::isfinite(implied) && demandedEfficiency > 0)
+    status.lossText += CFormat(" (efficiency %.1f %%, demanded %.1f %%)", 100 * implied, 100 * demandedEfficiency);
   return status;
 }
 

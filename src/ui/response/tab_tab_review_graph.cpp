@@ -13,6 +13,8 @@
 #include <cmath>
 
 #include "bode/measured_phase.h"
+#include "control/loop_analysis.h"
+#include "control/loop_verdict.h"
 #include "model/enumerations.h"
 #include "model/number_text.h"
 #include "ui/graph/mfc_ctrl_graph.h"
@@ -440,16 +442,30 @@ void CTabTabReviewGraph::ShowFigures() {
   if (m_curveBox[kLoop]->isChecked() && hasResponse) {
     SetText(m_nominal[kFx], CFormat("%1.0fHz", s.Fx_calc.value));
     SetText(m_nominal[kPm], CFormat("%1.0f\u00b0", s.Omd_calc.value));
-    SetText(m_nominal[kGm], CFormat("%1.0fdB", s.Gm_calc.value));
+    SetText(m_nominal[kGm], GainMarginText(s.Gm_calc.value));
     SetText(m_nominal[kSlope], CFormat("%1.1fdB/dec", s.Slope.value));
   } else {
     for (int f : {kFx, kPm, kGm, kSlope}) SetText(m_nominal[f], kNotAvailable);
   }
 
+  // Figures of an unstable or unbuildable loop are shown in red, with the reasons as their tool tip.
+  const LoopVerdict verdict = JudgeLoop(s);
+  std::string reasons;
+  for (const std::string& r : verdict.reasons) reasons += (reasons.empty() ? "" : "\n") + r;
+  const auto mark = [&](QLineEdit* field, bool bad) {
+    field->setStyleSheet(bad && hasResponse ? QStringLiteral("color: #c00000; font-weight: bold;") : QString());
+    field->setToolTip(bad && hasResponse ? FromUtf8(reasons) : QString());
+  };
+  mark(m_nominal[kFx], !std::isfinite(s.Fx_calc.value));
+  mark(m_nominal[kPm], !(s.Omd_calc.value >= s.Omd.value - 10));
+  mark(m_nominal[kGm], !(s.Gm_calc.value > 0));
+  mark(m_sweep[kPm], s.PmMin < 0 || std::isnan(s.PmMin));
+  mark(m_sweep[kGm], s.GmMin < 0 || std::isnan(s.GmMin));
+
   if (hasResponse) {
     SetText(m_sweep[kFx], CFormat("%1.2f / %1.2fkHz", s.FxMin / 1000, s.FxMax / 1000));
     SetText(m_sweep[kPm], CFormat("%1.0f / %1.0f\u00b0", s.PmMin, s.PmMax));
-    SetText(m_sweep[kGm], CFormat("%1.0f / %1.0fdB", s.GmMin, s.GmMax));
+    SetText(m_sweep[kGm], GainMarginRangeText(s.GmMin, s.GmMax));
     SetText(m_sweep[kSlope], CFormat("%1.1f / %1.1fdB/dec", s.SlopeMin, s.SlopeMax));
   } else {
     for (int f : {kFx, kPm, kGm, kSlope}) SetText(m_sweep[f], kNotAvailable);
