@@ -1,6 +1,7 @@
 #include "model/vek_doc.h"
 
 #include <algorithm>
+#include <numbers>
 
 #include "coefficients/vendor_scaling.h"
 #include "control/component_values.h"
@@ -20,25 +21,35 @@ namespace {
 void ApplyActivationRules(CSymbols& s);
 
 // A crossover the program chose (the user entered none) must be one the compensator can reach:
-// with the sampling and computation delay of a digital controller, or a low resonance, the
-// default can ask for more phase than one zero gives. It is lowered in steps of 10 % until the
-// placement works, and the crossover says so.
+// with the sampling and computation delay of a digital controller the default can ask for more
+// phase than one zero gives. It is lowered in steps of 10 %, to a quarter of the default at most
+// and, in voltage mode, never to the output filter's resonance (a loop crossing there is no
+// design); the crossover says so. When even that does not help the default stays, and the
+// compensator's zero says what to change.
 void LowerUnreachableDefaultCrossover(CSymbols& s) {
   if (s.Fx.userSet || s.top.enumValue == kGeneric || PlacementReachable(s)) return;
   const double chosen = s.Fx.value;
-  constexpr int kMaxSteps = 40;  // down to 1.5 % of the default
-  for (int step = 0; step < kMaxSteps && !PlacementReachable(s); ++step) {
-    s.CrossoverDefaultScale *= 0.9;
+  const double resonance = s.ctrl.enumValue == kVoltageMode ? s.Wlc.value / (2 * std::numbers::pi) : 0.0;
+  const double floor = std::max(0.25 * chosen, 2.0 * resonance);
+  const auto rerun = [&s] {
     DesignPowerStage(s);
     ComputePlantModel(s);
-    s.Fcz1.message.clear();  // the verdict on the crossover given up
+    s.Fcz1.message.clear();  // the verdict on a crossover given up
     PlaceCompensator(s);
+  };
+  while (!PlacementReachable(s) && 0.9 * s.Fx.value >= floor) {
+    s.CrossoverDefaultScale *= 0.9;
+    rerun();
   }
-  if (PlacementReachable(s))
+  if (PlacementReachable(s)) {
     s.Fx.message = CFormat(
         "The default crossover frequency (%.0f Hz) was lowered to %.0f Hz: at the default the compensator cannot "
         "give the specified phase margin (the controller's delays and the power stage take too much phase).",
         chosen, s.Fx.value);
+    return;
+  }
+  s.CrossoverDefaultScale = 1.0;
+  rerun();
 }
 
 }  // namespace

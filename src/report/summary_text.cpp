@@ -129,7 +129,7 @@ void WriteAchievedLoop(SummaryWriter& w, const CSymbols& s) {
   w.Text(Figure(
       "Achieved Gain Margin", gmLow || s.GmMin < 0,
       GainMarginText(s.Gm_calc.value) + " (" + GainMarginRangeText(s.GmMin, s.GmMax) + " over the operating range)"));
-  if (s.Frhpz.active)
+  if (s.top.enumValue >= kFlybackDcm && s.top.enumValue <= kSepic)
     w.Text(Figure("Right-Half-Plane Zero", false,
                   CFormat("%1.0f Hz (%1.0f to %1.0f Hz over the operating range)", s.Frhpz.value, s.FrhpzMin.value,
                           s.FrhpzMax.value)));

@@ -24,11 +24,18 @@ class CliProgram : public ::testing::Test {
 
   ProgramResult Run(const std::vector<std::string>& args) { return RunProgram(VEK_CLI_PATH, args, runDir); }
 
+  // Standard error of a successful command holds nothing but the warnings about an invalid or
+  // unstable loop, one line each.
+  static void ExpectOnlyWarnings(const std::string& err) {
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) EXPECT_EQ(line.rfind("vek-cli: warning: ", 0), 0u) << line;
+  }
+
   // Runs a command that must succeed and print one JSON document.
   JsonValue RunJson(const std::vector<std::string>& args) {
     const ProgramResult r = Run(args);
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    ExpectOnlyWarnings(r.err);
     std::string error;
     auto doc = ParseJson(r.out, &error);
     EXPECT_TRUE(doc.has_value()) << error;
@@ -254,6 +261,39 @@ TEST_F(CliProgram, UsageErrorsExitWithOne) {
   ExpectFailure({"calc", "a.vek", "b.vek"}, 1, "unexpected argument 'b.vek'");
   // A bad --set is reported before any file is looked at: the code says which kind of mistake it is.
   ExpectFailure({"calc", Path("missing.vek"), "--set", "Voutt=5"}, 1, "unknown symbol");
+}
+
+TEST_F(CliProgram, InvalidLoopIsReportedAndStrictRefusesIt) {
+  // A sound design: nothing on stderr, with or without --strict.
+  const ProgramResult sound = Run({"calc", "--strict"});
+  EXPECT_EQ(sound.exitCode, 0) << sound.err;
+  EXPECT_EQ(sound.err, "");
+
+  // A digital buck forced to cross at 45 kHz with 89 degrees of margin: the sampling and computation
+  // delays leave it unstable. The output is what it always was; stderr says why and lists every
+  // active warning.
+  const std::vector<std::string> bad = {"--set", "ad=1", "--set", "Fx=45k", "--set", "Omd=89"};
+  std::vector<std::string> calc = {"calc"};
+  calc.insert(calc.end(), bad.begin(), bad.end());
+  const ProgramResult plain = Run(calc);
+  EXPECT_EQ(plain.exitCode, 0);
+  EXPECT_EQ(plain.err.rfind("vek-cli: warning: the designed loop is unstable:\n", 0), 0u) << plain.err;
+  EXPECT_NE(plain.err.find("the phase margin is -"), std::string::npos) << plain.err;
+  EXPECT_NE(plain.err.find("vek-cli: warning: Omd_calc: The specified phase margin cannot be achieved"),
+            std::string::npos)
+      << plain.err;
+  ExpectOnlyWarnings(plain.err);
+
+  calc.push_back("--strict");
+  const ProgramResult strict = Run(calc);
+  EXPECT_EQ(strict.exitCode, 4);
+  EXPECT_EQ(strict.out, plain.out);
+  EXPECT_EQ(strict.err, plain.err);
+
+  std::vector<std::string> coeffs = {"coeffs", "--kind", "NormalisedFloat", "--strict"};
+  coeffs.insert(coeffs.end(), bad.begin(), bad.end());
+  EXPECT_EQ(Run(coeffs).exitCode, 4);
+  ExpectFailure({"response", "--strict"}, 1, "--strict");
 }
 
 TEST_F(CliProgram, OddInputNeverCrashes) {

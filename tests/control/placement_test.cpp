@@ -23,7 +23,10 @@ const std::string kManual = "Warning: Manual controller pole/zero placement mode
 const std::string kZeroAbovePole =
     "Compensator zero cannot be placed above compensator pole using this compensation network. Try "
     "increasing the crossover frequency or phase margin.";
-const std::string kInvalidZero = "Warning: Compensator zero is invalid. Try reducing the requested phase margin.";
+const std::string kInvalidZero =
+    "Warning: Compensator zero is invalid: one zero cannot supply the phase the loop lacks at the crossover. Lower "
+    "the crossover frequency, raise the switching (sampling) frequency, use a Type III compensator or reduce the "
+    "requested phase margin.";
 
 void Set(CSymbol& c, double v) {
   c.Force(v, false);

@@ -196,7 +196,8 @@ TEST(CurrentModePlant, BuckFromHandValues) {
   EXPECT_NEAR(s.Se_opt.value, 65712.69106893969, 1e-7);
   EXPECT_EQ(s.Se_mag.value, 0.0);  // no transformer
   EXPECT_NEAR(s.Ve_ext.value, 0.32856345534469844, 1e-13);
-  EXPECT_NEAR(s.Ve_ext_slope.value, 65.71269106893969, 1e-10);
+  // The ramp's slope in V/s (shown as 65.71 mV/µs): the ramp height over one switching period.
+  EXPECT_NEAR(s.Ve_ext_slope.value, 65712.69106893969, 1e-7);
   // On-voltage 12 - 0.1 - 3.3 = 8.6 V: (8.6*0.3/(200k*10u) + 2)*0.48 + Ve_ext.
   EXPECT_NEAR(s.Vsense.value, 1.5792 + 0.32856345534469844, 1e-12);
   EXPECT_NEAR(s.Se_total.value, s.Se_opt.value, 1e-7);
@@ -351,7 +352,7 @@ TEST(CurrentModePlant, BoostCcmFromHandValues) {
   EXPECT_NEAR(s.Sn.value, 108772.72727272728, 1e-8);
   EXPECT_EQ(s.Se_mag.value, 0.0);
   EXPECT_NEAR(s.Ve_ext.value, 0.6924686887616464, 1e-13);
-  EXPECT_NEAR(s.Ve_ext_slope.value, 69.24686887616464, 1e-11);
+  EXPECT_NEAR(s.Ve_ext_slope.value, 69246.86887616464, 1e-8);
   EXPECT_NEAR(s.Qc.value, 1.0, 1e-12);
   EXPECT_NEAR(s.M.value, 2.0, 1e-15);
   EXPECT_NEAR(s.Wop.value, 1763.230931269459, 1e-9);

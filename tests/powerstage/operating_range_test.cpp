@@ -82,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
         CrossoverRow{"BoostDcmAnalogIsolated", kBoostDcm, kAnalog, kIsolated, 200e3, 2000.0},
         CrossoverRow{"SepicAnalogIsolated", kSepic, kAnalog, kIsolated, 500e3, 1000.0},
         CrossoverRow{"SepicAnalogNonIsolated", kSepic, kAnalog, kNonIsolated, 500e3, 2500.0},
-        CrossoverRow{"SepicDigital", kSepic, kDigital, kNonIsolated, 100e3, 5000.0},
+        // The right-half-plane zero limits the boosts and the SEPIC whatever the technology.
+        CrossoverRow{"SepicDigital", kSepic, kDigital, kNonIsolated, 100e3, 500.0},
+        CrossoverRow{"BoostCcmDigital", kBoostCcm, kDigital, kNonIsolated, 488e3, 4880.0},
         // Flyback types ignore isolation: Fs/10, at most 2 kHz.
         CrossoverRow{"FlybackDcmAnalog", kFlybackDcm, kAnalog, kIsolated, 200e3, 2000.0},
         CrossoverRow{"FlybackCcmAnalogLowFs", kFlybackCcm, kAnalog, kIsolated, 10e3, 1000.0},

@@ -131,18 +131,21 @@ TEST(TopologyRules, FluxCreepWarningOnlyInVoltageMode) {
   EXPECT_EQ(s.ctrl.message, kFluxCreep);
 }
 
-TEST(TopologyRules, BoostOutputNeverBelowMinimumInput) {
+TEST(TopologyRules, BoostOutputAboveTheHighestInput) {
   struct Row {
     double vout;
     bool voutUserSet;
-    double vinMin;
+    double vsMax;
     double expected;
+    bool message;
   };
   const Row rows[] = {
-      {3.3, false, 10.0, 10.0},  // corrected up to the input
-      {3.3, true, 10.0, 10.0},   // even over the user's entry
-      {24.0, false, 10.0, 24.0},
-      {10.0, false, 10.0, 10.0},
+      {3.3, false, 10.0, 20.0, false},   // not the user's: twice the highest input, a calculated value
+      {10.0, false, 10.0, 20.0, false},  // equal to the input is no boost either
+      {24.0, false, 10.0, 24.0, false},
+      {3.3, true, 10.0, 3.3, true},  // the user's entry stays, and says why nothing can be sized
+      {10.0, true, 10.0, 10.0, true},
+      {12.0, true, 10.0, 12.0, false},
   };
   for (int top : {kBoostCcm, kBoostDcm}) {
     for (const Row& r : rows) {
@@ -152,11 +155,11 @@ TEST(TopologyRules, BoostOutputNeverBelowMinimumInput) {
         s.Vout.SetByUser(r.vout);
       else
         s.Vout.SetCalculated(r.vout);
-      s.Vin_min.SetCalculated(r.vinMin);
+      s.Vs_max.SetByUser(r.vsMax);
       RunRules(s);
       EXPECT_EQ(s.Vout.value, r.expected) << top << " " << r.vout;
-      EXPECT_EQ(s.Vout.calculated, r.expected);
-      EXPECT_TRUE(s.Vout.userSet) << "the correction shows as the user's value";
+      EXPECT_EQ(s.Vout.userSet, r.voutUserSet) << top << " " << r.vout;
+      EXPECT_EQ(s.Vout.message.empty(), !r.message) << top << " " << r.vout;
     }
   }
 
@@ -481,7 +484,8 @@ TEST(SpecificationRules, SkippedAtSweepCorners) {
   design(nominal);
   ApplySpecificationRules(nominal);
   EXPECT_EQ(nominal.ctrl.enumValue, kPeakCurrentMode);
-  EXPECT_EQ(nominal.Vout.value, 10.0);
+  EXPECT_EQ(nominal.Vout.value, 3.3);  // the user's entry, with the reason it cannot be sized
+  EXPECT_FALSE(nominal.Vout.message.empty());
   EXPECT_EQ(nominal.isotype_prev, 1);
   EXPECT_EQ(nominal.isolated.enumValue, kNonIsolated);
   EXPECT_EQ(nominal.Vref.value, 1.65);
@@ -740,16 +744,30 @@ TEST(SpecificationRulesInDocument, HalfBridgeReturnsToVoltageMode) {
   EXPECT_EQ(s.rt.enumValue, 1);
 }
 
-TEST(SpecificationRulesInDocument, BoostOutputCorrectedToMinimumInput) {
+TEST(SpecificationRulesInDocument, ChoosingABoostLeavesAWorkingDesign) {
+  // A new design's 3.3 V output cannot come from a 12 V boost: the output becomes 24 V, as a
+  // calculated value, and the power stage is sized with no result that is not a number.
   CVekDoc doc;
   CSymbols& s = doc.symbols();
-  s.Vin_min.SetByUser(10.0);
-  s.top.SetByUser(kBoostCcm);
+  for (int top : {kBoostCcm, kBoostDcm}) {
+    s.top.SetByUser(top);
+    doc.RecalculateAfterChange(s.top.ordinal);
+    EXPECT_EQ(s.Vout.value, 24.0);
+    EXPECT_FALSE(s.Vout.userSet);
+    EXPECT_EQ(s.ctrl.enumValue, kPeakCurrentMode);
+    EXPECT_EQ(s.type.enumValue, kTypeII);
+    EXPECT_GT(s.L0.value, 0.0);
+    for (int i = 0; i < CSymbols::size(); ++i) {
+      if (s[i].active) {
+        EXPECT_FALSE(std::isnan(s[i].value)) << s[i].name;
+      }
+    }
+    EXPECT_TRUE(std::isfinite(s.Omd_calc.value));
+  }
+  // Back to a buck: the boost's output is not the user's, so the buck starts from the default.
+  s.top.SetByUser(kBuck);
   doc.RecalculateAfterChange(s.top.ordinal);
-  EXPECT_EQ(s.Vout.value, 10.0);
-  EXPECT_TRUE(s.Vout.userSet);
-  EXPECT_EQ(s.ctrl.enumValue, kPeakCurrentMode);
-  EXPECT_EQ(s.type.enumValue, kTypeII);
+  EXPECT_EQ(s.Vout.value, 3.3);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 
 #include "../model/scoped_locale.h"
 #include "model/enumerations.h"
+#include "model/number_text.h"
 #include "model/symbols.h"
+#include "model/vek_doc.h"
 #include "report/summary_text.h"
 #include "report/transformer_mail.h"
 
@@ -102,6 +104,10 @@ TEST(SummaryText, ForwardPeakCurrentIsolatedTranscript) {
   const CSymbols s = Design({kForward, kPeakCurrentMode, kAnalog, kTypeIII, kIsolated, 0});
   const std::vector<std::string> expected = {
       "<h1>Vek Converter Design Summary - fwd.vek</h1>",
+      // The figures of this design come from no loop analysis: every reason comes first, in red.
+      "<h2>Warnings</h2>",
+      "<red>the loop response could not be evaluated</red>",
+      " ",
       "<h2>Converter Specification</h1>",
       "<b>Topology:</b> Forward",
       "<b>Isolated:</b> Yes",
@@ -122,6 +128,12 @@ TEST(SummaryText, ForwardPeakCurrentIsolatedTranscript) {
       V(s, "Switching Frequency", "Fs", 0),
       V(s, "Crossover Frequency", "Fx", 0),
       V(s, "Phase Margin", "Omd", 0),
+      // What the loop achieves beside what was asked: Fx_calc, Omd_calc and Gm_calc with the sweep's
+      // extremes (none ran here).
+      "<b>Achieved Crossover Frequency:</b> 66 Hz (0 to 0 Hz over the operating range)",
+      "<b>Achieved Phase Margin:</b> 69.2 Deg (0.0 to 0.0 Deg over the operating range)",
+      "<b>Achieved Gain Margin:</b> 70dB (0 / 0dB over the operating range)",
+      "<red>Warning:</red> the designed loop is invalid (see Warnings).",
       " ",
       "<h2>Duty Cycle Parameters (per switch)</h2>",
       V(s, "Maximum Duty Cycle", "Dswitch_max", 0),
@@ -333,7 +345,37 @@ class SummarySections : public ::testing::TestWithParam<SectionCase> {};
 
 TEST_P(SummarySections, HeadingsInOrder) {
   const SectionCase& c = GetParam();
-  EXPECT_EQ(Headings(SummaryMarkupLines(Design(c.config), "t")), c.headings);
+  // These designs were never analysed, so every summary opens with its warnings.
+  std::vector<std::string> headings = {"<h2>Warnings</h2>"};
+  headings.insert(headings.end(), c.headings.begin(), c.headings.end());
+  EXPECT_EQ(Headings(SummaryMarkupLines(Design(c.config), "t")), headings);
+}
+
+TEST(SummaryText, AchievedLoopAndWarningsOfARealDesign) {
+  // A sound design: no warning section; the achieved figures as the loop analysis found them.
+  CVekDoc doc;
+  const CSymbols& s = doc.symbols();
+  const std::vector<std::string> sound = SummaryMarkupLines(s, "t");
+  EXPECT_FALSE(HasLine(sound, "<h2>Warnings</h2>"));
+  EXPECT_TRUE(HasLine(sound, CFormat("<b>Achieved Phase Margin:</b> %1.1f Deg (%1.1f to %1.1f Deg over the operating "
+                                     "range)",
+                                     s.Omd_calc.value, s.PmMin, s.PmMax)));
+
+  // An unstable one: the reasons and every active message first, in red, the margin in red.
+  CSymbols& w = doc.symbols();
+  w.ad.SetByUser(kDigital);
+  doc.RecalculateAfterChange(w.ad.ordinal);
+  w.Fx.SetByUser(45e3);
+  doc.RecalculateAfterChange(w.Fx.ordinal);
+  w.Omd.SetByUser(89);
+  doc.RecalculateAfterChange(w.Omd.ordinal);
+  ASSERT_LT(w.Omd_calc.value, 0);
+  const std::vector<std::string> bad = SummaryMarkupLines(w, "t");
+  ASSERT_GE(bad.size(), 3u);
+  EXPECT_EQ(bad[1], "<h2>Warnings</h2>");
+  EXPECT_EQ(bad[2].rfind("<red>the phase margin is -", 0), 0u) << bad[2];
+  EXPECT_TRUE(HasLine(bad, "<red>Omd_calc: " + w.Omd_calc.message + "</red>"));
+  EXPECT_TRUE(HasEntry(bad, "<b>Achieved Phase Margin:</b> <red>"));
 }
 
 const char* const kSpec = "<h2>Converter Specification</h1>";

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "control/loop_verdict.h"
 #include "model/enumerations.h"
 #include "model/symbols.h"
 #include "ui/coefficients/coefficient_labels.h"
@@ -109,7 +110,16 @@ int CTabReviewCoefficientCalcTI::PictureNumber(const CSymbols& s) const {
 
 void CTabReviewCoefficientCalcTI::RefreshChecks() {
   const TiRange range = CheckTiRange(symbols().tiIqValue);
-  m_rangeNote->setText(QString::fromLatin1(TiRangeText(range)));
+  QString note = QString::fromLatin1(TiRangeText(range));
+  // Coefficients in range are no comfort when the loop they close is invalid or unstable.
+  const LoopVerdict verdict = JudgeLoop(symbols());
+  if (!verdict.ok())
+    note += QStringLiteral("\nWARNING: the designed loop is %1: %2")
+                .arg(verdict.invalid ? QStringLiteral("invalid") : QStringLiteral("unstable"),
+                     QString::fromStdString(verdict.reasons.front()));
+  m_rangeNote->setText(note);
+  m_rangeNote->setStyleSheet(range != TiRange::kWithinRange || !verdict.ok() ? QStringLiteral("color: #c00000;")
+                                                                             : QString());
   m_rangeWarning = range != TiRange::kWithinRange;
 }
 

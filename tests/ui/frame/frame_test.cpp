@@ -116,7 +116,11 @@ class FrameTest : public QObject {
     QCOMPARE(bar->gauge()->value(), gauge);
     QCOMPARE(bar->gauge()->isHidden(), !gaugeShown);
     QCOMPARE(bar->gaugeLabel()->text(), gaugeShown ? QString() : QStringLiteral("WARNING: Exceeded PLB!"));
-    QCOMPARE(bar->lossLabel()->text(), lossText);
+    // The efficiency the losses imply follows, beside the demanded one.
+    QVERIFY2(bar->lossLabel()->text().startsWith(lossText), qPrintable(bar->lossLabel()->text()));
+    if (std::isfinite(used) && used >= 0)
+      QVERIFY2(bar->lossLabel()->text().endsWith(QStringLiteral(" %, demanded 85.0 %)")),
+               qPrintable(bar->lossLabel()->text()));
   }
 
   void LossBudgetPercentIsTruncated() {
