@@ -94,9 +94,11 @@ std::vector<std::string> RepairLoadedSymbols(CSymbols& symbols) {
                                 FormatExact(s.defaultValue).c_str()));
       s.Restore(s.defaultValue, s.defaultValue, false);
     } else if (s.userSet && !std::isfinite(s.value)) {
-      repairs.push_back(CFormat("%s held %s, which is no finite number; it is calculated again", s.name.c_str(),
-                                FormatExact(s.value).c_str()));
-      s.RevertToCalculated();
+      // Kept as the file has it (a saved design comes back bit for bit), but not in silence.
+      repairs.push_back(
+          CFormat("%s holds %s as the user's value, which is no finite number; what depends on it "
+                  "will not be a number either",
+                  s.name.c_str(), FormatExact(s.value).c_str()));
     }
   }
   return repairs;

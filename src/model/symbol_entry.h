@@ -26,9 +26,9 @@ std::string EnumMembersText(const std::vector<int>& members);
 std::optional<std::string> RefusedEntry(const CSymbol& symbol, double value);
 
 // Brings a freshly loaded table within the rule: an enumeration that is not one of its members gets
-// its default member back; a real-valued quantity the user had set to a non-finite number goes back
-// to being calculated. Returns one message per repair, naming the symbol, what it held, the valid
-// members and what it holds now.
+// its default member back (a stage may index by it). Returns one message per repair, naming the
+// symbol, what it held, the valid members and what it holds now; and one per real-valued quantity the
+// user had set to a non-finite number, which is kept (a design comes back as it was saved) but told.
 std::vector<std::string> RepairLoadedSymbols(CSymbols& symbols);
 
 }  // namespace vek

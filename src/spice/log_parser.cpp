@@ -92,6 +92,12 @@ class CLogWalker {
       : m_s(s), m_simRange(simRange), m_response(response), m_result(result) {}
 
   void Line(std::string_view line) {
+    // No line LTspice writes comes near this length; the pattern searches on a line of hundreds of
+    // megabytes would take time growing with its square, so such a line is passed over.
+    if (line.size() > kMaxSpiceLogLineLength) {
+      m_awaitingRow = false;
+      return;
+    }
     if (m_awaitingRow) {
       // Only the line right after a table heading is a candidate row; whatever it is, the next
       // line is read normally again.

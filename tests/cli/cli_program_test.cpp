@@ -177,7 +177,7 @@ TEST_F(CliProgram, SetStoresTheUsersValueAndRecalculates) {
       {{"--set", "Copto=3.3n"}, "Copto", 3.3e-9},
       {{"--set", "Fclk=80M"}, "Fclk", 80e6},
       {{"--set", "type=2"}, "type", 2.0},
-      {{"--set", "Vout=inf"}, "Vout", INFINITY},
+      // Non-finite numbers are refused: NonFiniteInputIsRefused.
   };
   for (const Row& r : rows) {
     std::vector<std::string> args{"calc", "--json"};

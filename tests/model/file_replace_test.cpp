@@ -161,7 +161,6 @@ TEST_F(FileReplaceTest, FilePutInPlaceOfTheTemporaryIsCommitted) {
   EXPECT_EQ(Listing(), (std::vector<std::string>{"link.dat", "target.dat"}));
 }
 
-
 // Saving onto a FIFO or a device node used to rename an ordinary file over it (as root, a save to
 // /dev/null would have replaced the system's /dev/null). Neither is replaced, directly or through a
 // link, and nothing is left beside them.
@@ -181,7 +180,9 @@ TEST_F(FileReplaceTest, DeviceNodesAndFifosAreNotReplaced) {
   }
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_TRUE(fs::is_symlink(link));
-  if (targets.size() == 3) EXPECT_TRUE(fs::is_character_file(device));
+  if (targets.size() == 3) {
+    EXPECT_TRUE(fs::is_character_file(device));
+  }
   std::vector<std::string> expected = {"link-to-pipe", "pipe"};
   if (targets.size() == 3) expected.insert(expected.begin() + 1, "null");
   EXPECT_EQ(Listing(), expected);

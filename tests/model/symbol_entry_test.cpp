@@ -95,26 +95,27 @@ TEST(SymbolEntry, EnumerationOutOfRangeIsRepairedOnLoad) {
   EXPECT_TRUE(std::isfinite(s.C0.value));
   // The repairs are in the action log as well.
   int logged = 0;
-  for (const std::string& line : doc.actionLog()) logged += line.find("which is not one of its members") != std::string::npos;
+  for (const std::string& line : doc.actionLog())
+    logged += line.find("which is not one of its members") != std::string::npos;
   EXPECT_EQ(logged, 3);
 }
 
 // A non-finite number a user had set (a file written by hand, or by an older program that accepted
-// --set Vout=nan) is calculated again on loading; a calculated non-finite value is a value.
-TEST(SymbolEntry, NonFiniteInputInAFileIsCalculatedAgain) {
+// --set Vout=nan) is kept as the file has it, but not in silence; a calculated non-finite value is a
+// value and says nothing.
+TEST(SymbolEntry, NonFiniteInputInAFileIsToldOnLoading) {
   CVekDoc doc;
   CollectingReporter reporter;
   std::string error;
   ASSERT_TRUE(doc.OpenDocument(Fixture("non_finite_entry.vek"), &error, &reporter)) << error;
   const CSymbols& s = doc.symbols();
-  EXPECT_FALSE(s.Vout.userSet);
-  EXPECT_TRUE(std::isfinite(s.Vout.value));
-  EXPECT_FALSE(s.Fs.userSet);
-  EXPECT_TRUE(std::isfinite(s.Fs.value));
+  EXPECT_TRUE(std::isnan(s.Vout.value));
+  EXPECT_EQ(s.Fs.value, -kInf);
   ASSERT_EQ(reporter.messages.size(), 2u);
-  EXPECT_NE(reporter.messages[0].find("Vout held nan, which is no finite number; it is calculated again"),
-            std::string::npos);
-  EXPECT_NE(reporter.messages[1].find("Fs held -inf"), std::string::npos);
+  EXPECT_NE(reporter.messages[0].find("Vout holds nan as the user's value, which is no finite number"),
+            std::string::npos)
+      << reporter.messages[0];
+  EXPECT_NE(reporter.messages[1].find("Fs holds -inf"), std::string::npos) << reporter.messages[1];
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // vek-cli spice-parse and spice-run as programs: exit code, stdout and stderr.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -173,7 +173,6 @@ TEST_F(SpiceCli, RunWithTheStandIn) {
   EXPECT_NE(full.err.find("does not exist"), std::string::npos) << full.err;
 }
 
-
 // Ctrl-C or SIGTERM during a run left the run's working folder (up to half a gigabyte for a long
 // import) in the temporary folder. vek-cli removes its temporaries before it ends with the signal's
 // exit status.
@@ -192,8 +191,8 @@ TEST_F(SpiceCli, DebrisAfterInterruptionIsRemovedOnSignals) {
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::vector<std::string> args = {VEK_CLI_PATH, "spice-run", "--kind", "closed", "--range", "max",
-                                     "--batch",    "--ltspice", VEK_FAKE_LTSPICE};
+    std::vector<std::string> args = {VEK_CLI_PATH, "spice-run", "--kind",    "closed",        "--range",
+                                     "max",        "--batch",   "--ltspice", VEK_FAKE_LTSPICE};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -263,8 +262,9 @@ TEST_F(SpiceCli, FailureReportedAsSuccessNoMoreForSupportFiles) {
   const ProgramResult r = Run({"spice-export", "--kind", "closed", "--range", "nom", "-o", out, "--set", "isolated=0",
                                "--set", "erroramptype=1"});
   EXPECT_EQ(r.exitCode, 2) << r.err;
-  EXPECT_EQ(r.err, "vek-cli: Cannot write \"" + support.string() + "\": the file is read-only; save under another "
-                   "name, or make it writable first\n");
+  EXPECT_EQ(r.err, "vek-cli: Cannot write \"" + support.string() +
+                       "\": the file is read-only; save under another "
+                       "name, or make it writable first\n");
   EXPECT_TRUE(fs::exists(out));  // everything that could be written was
   EXPECT_TRUE(fs::exists(dir.path() / "isolated.lib"));
 }
