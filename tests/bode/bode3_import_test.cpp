@@ -369,7 +369,9 @@ TEST_F(Bode3Import, SavedDesignsTheLoaderRefusedAreNoMore) {
   ASSERT_TRUE(CVekArchive::Load(File("full.vek"), loadedSymbols, loaded, loadedSpice, nullptr, &error)) << error;
   EXPECT_EQ(loaded.gain[9].size(), kMaxMeasuredPoints);
 
-  for (double& f : full.gainFreq[0]) f = 1e300;
+  for (std::size_t m : {0u, 1u})
+    for (auto* list : {&full.gainFreq[m], &full.phaseFreq[m], &full.gain[m]})
+      for (double& v : *list) v = 1e300;  // "%1.4f" writes 306 characters for it
   EXPECT_FALSE(CVekArchive::Save(File("absurd.vek"), symbols, full, spice, &error));
   EXPECT_NE(error.find("more than a design file may hold"), std::string::npos) << error;
   EXPECT_FALSE(fs::exists(File("absurd.vek")));

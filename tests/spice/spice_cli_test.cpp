@@ -259,8 +259,8 @@ TEST_F(SpiceCli, FailureReportedAsSuccessNoMoreForSupportFiles) {
   std::ofstream(support) << "kept";
   fs::permissions(support, fs::perms::owner_read);
   const std::string out = (dir.path() / "x.asc").string();
-  const ProgramResult r = Run({"spice-export", "--kind", "closed", "--range", "nom", "-o", out, "--set", "isolated=0",
-                               "--set", "erroramptype=1"});
+  const ProgramResult r = Run({"spice-export", "--kind", "closed", "--range", "nom", "-o", out, "--set", "top=1",
+                               "--set", "isolated=0", "--set", "erroramptype=1"});
   EXPECT_EQ(r.exitCode, 2) << r.err;
   EXPECT_EQ(r.err, "vek-cli: Cannot write \"" + support.string() +
                        "\": the file is read-only; save under another "
