@@ -347,19 +347,17 @@ TEST_F(Bode3Import, SavedDesignsTheLoaderRefusedAreNoMore) {
   EXPECT_EQ(r.problem, "the trace holds more than 32768 measurement points, the most one memory takes");
   EXPECT_EQ(over.gain[0].size(), kMaxMeasuredPoints);
 
-  points.pop_back();
+  // Ten memories filled to the limit, with the longest numbers an analyser gives: nine-digit
+  // frequencies, four decimals of gain and phase.
   CBodeData full;
   for (int m = 0; m < kBodeMemories; ++m) {
-    r = ReadTraceText(MemoryTraceText("Full", m + 1, points), full);
-    ASSERT_TRUE(r.ok) << m << ": " << r.problem;
-  }
-  // The longest numbers an analyser gives: nine-digit frequencies, four decimals of gain and phase.
-  for (int m = 0; m < kBodeMemories; ++m) {
     const auto i = static_cast<std::size_t>(m);
-    ASSERT_EQ(full.gain[i].size(), kMaxMeasuredPoints);
-    for (double& g : full.gain[i]) g = -123.45678;
-    for (double& p : full.phase[i]) p = -3.1234567;
+    full.gainFreq[i] = full.phaseFreq[i] = over.gainFreq[0];
+    full.gain[i].assign(kMaxMeasuredPoints, -123.45678);
+    full.phase[i].assign(kMaxMeasuredPoints, -3.1234567);
+    full.memoryName[i] = CFormat("%d", m);
   }
+  full.dataLoaded = true;
   CSymbols symbols;
   SpiceLoopResponse spice;
   ASSERT_TRUE(CVekArchive::Save(File("full.vek"), symbols, full, spice, &error)) << error;
