@@ -262,10 +262,14 @@ TEST_F(CliProgram, OddInputNeverCrashes) {
   ExpectFailure({"calc", "--set", std::string(100000, 'x') + "=1"}, 1, "unknown symbol 'xxxx");
   ExpectFailure({"calc", "--set", "Vout=\x01\xff\n"}, 1, "invalid value '");
   // Finite numbers a stage cannot use are still values: the recalculation carries them and the JSON
-  // stays valid.
-  const JsonValue doc = RunJson({"calc", "--json", "--set", "Fs=0", "--set", "Vs=-1e308"});
-  EXPECT_EQ(NumberOf(SymbolOf(doc, "Fs"), "value"), 0.0);
-  EXPECT_EQ(NumberOf(SymbolOf(doc, "Vs"), "value"), -1e308);
+  // stays valid (the loop they give is reported on standard error).
+  const ProgramResult r = Run({"calc", "--json", "--set", "Fs=0", "--set", "Vs=-1e308"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::string error;
+  const auto doc = ParseJson(r.out, &error);
+  ASSERT_TRUE(doc.has_value()) << error;
+  EXPECT_EQ(NumberOf(SymbolOf(*doc, "Fs"), "value"), 0.0);
+  EXPECT_EQ(NumberOf(SymbolOf(*doc, "Vs"), "value"), -1e308);
 }
 
 // --set Vout=nan (or inf, -inf, or a number that overflows to infinity) used to exit 0 with 67
