@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "app/vek_app.h"
+#include "model/temporaries.h"
 #include "ui/frame/app_settings.h"
 
 int main(int argc, char* argv[]) {
@@ -17,6 +18,9 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "vek: %s\n%s\n", error.toLocal8Bit().constData(), vek::kUsage);
     return 2;
   }
+  // Quitting while an import or a save still has its temporaries removes them: nothing of this
+  // program's stays in the temporary folder or beside a design.
+  QObject::connect(&application, &QCoreApplication::aboutToQuit, [] { vek::RemoveRegisteredTemporaries(); });
   vek::CVekApp app;
   if (const std::optional<int> exitCode = app.Start(*line)) return *exitCode;
   return QApplication::exec();

@@ -49,10 +49,12 @@ std::optional<int> CVekApp::Start(const CommandLine& line) {
 
   if (!line.designFile.isEmpty()) {
     QString error;
-    if (!m_frame->OpenDesign(line.designFile, &error)) {
+    QStringList repairs;
+    if (!m_frame->OpenDesign(line.designFile, &error, &repairs)) {
       PrintError(error.isEmpty() ? QStringLiteral("cannot open %1").arg(line.designFile) : error);
       return 1;
     }
+    for (const QString& repair : repairs) PrintError(QStringLiteral("warning: ") + repair);
   }
   if (!line.screenshotFile.isEmpty()) return TakeScreenshot(line);
 

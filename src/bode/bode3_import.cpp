@@ -5,13 +5,13 @@
 #include <new>
 
 #include "bode/bode_data.h"
-#include "bode/shown_text.h"
 #include "bode/trace_file_reader.h"
 #include "bode/work_folder.h"
 #include "bode/zip_extract.h"
 #include "model/enumerations.h"
 #include "model/errors.h"
 #include "model/number_text.h"
+#include "model/shown_text.h"
 #include "model/vek_doc.h"
 
 namespace vek {
@@ -77,6 +77,12 @@ bool CBodeData::ImportBode3(const std::string& path, std::string* error, IReport
     // that the same file fills the same memories on every machine.
     for (const std::string& f : files)
       if (IsMemoryTrace(f)) traceFiles.push_back(workFolder + f);
+
+    if (traceFiles.empty()) {
+      folder.Remove();
+      SetError(error, failure + "it holds no memory trace (no .MemoryTrace entry)");
+      return false;
+    }
 
     std::string problems;
     std::size_t failed = 0;

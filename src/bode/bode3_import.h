@@ -8,8 +8,9 @@ namespace vek {
 class CVekDoc;
 class IReporter;
 
-// What the user is told when an analyser file cannot be imported (caption "Error").
-inline constexpr std::string_view kBodeImportFailedMessage = "An error occured loading the Bodex file.";
+// What the window tells the user when an analyser file cannot be imported (caption "Error"), above
+// the reason (which names the file and the cause).
+inline constexpr std::string_view kBodeImportFailedMessage = "The measurement could not be imported.";
 
 // Name prefix of the private working folders the analyser files are unpacked into.
 inline constexpr std::string_view kBodeWorkFolderPrefix = "VekBodex";

@@ -82,24 +82,32 @@ void CBodeData::UnwrapPhase(int memory) {
   if (!ValidMemory(memory)) return;
   std::vector<double>& p = phase[static_cast<std::size_t>(memory)];
   if (p.size() < 2) return;
-  // Each step between neighbours is brought into [-pi, pi) (a step of exactly +pi stays +pi) and
-  // the difference is carried on to every later point. A step already in range gets no correction
-  // at all, not even a rounding one, so unwrapping twice changes nothing.
+  // A step between neighbours within [-pi, pi] (both ends included) is kept; any other step is
+  // moved by whole turns and the correction is carried on to every later point. Each step is
+  // judged on the values as they are written back, not on the values as read: the correction
+  // carried so far is rounded into every point, and a step judged before that rounding could land
+  // just beyond half a turn afterwards, so a second unwrap (a design with measured data is
+  // unwrapped again on loading) would move the rest of the curve by a turn. Judged this way, a
+  // second pass sees exactly the steps the first one accepted and changes nothing.
+  const auto inRange = [](double step) { return step >= -kPi && step <= kPi; };
   double correction = 0.0;
   double previous = p[0];
   for (std::size_t i = 1; i < p.size(); ++i) {
-    const double d = p[i] - previous;
-    previous = p[i];
+    double value = p[i] + correction;
+    const double step = value - previous;
     // A damaged point (inf or NaN) stays as it is and does not spoil the rest of the curve.
-    if (std::isfinite(d)) {
-      const double turns = std::floor((d + kPi) / kTwoPi);
-      if (turns != 0) {
-        double w = d - kTwoPi * turns;
-        if (w == -kPi && d > 0) w = kPi;
-        correction += w - d;
+    if (std::isfinite(step) && !inRange(step)) {
+      const double turns = std::floor((step + kPi) / kTwoPi);
+      const double moved = value - kTwoPi * turns;
+      // Where whole turns cannot bring the step into range at this magnitude (values far beyond a
+      // few turns), the point stays: a second pass would reach the same verdict.
+      if (inRange(moved - previous)) {
+        value = moved;
+        correction = value - p[i];
       }
     }
-    p[i] += correction;
+    p[i] = value;
+    previous = value;
   }
 }
 

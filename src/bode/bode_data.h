@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@ struct FrequencyResponse;
 inline constexpr int kBodeMemories = 10;
 // Memories 8 and 9 hold what the analyser computed rather than measured; their phase is shown as read.
 inline constexpr int kUnwrappedMemories = 8;
+// The most points one memory takes from an import: twice the analyser's longest sweep (16001 points).
+// Ten full memories stay well inside what a design file may hold, so a design that was saved with
+// them always opens again.
+inline constexpr std::size_t kMaxMeasuredPoints = 32'768;
 
 // Measured gain and phase curves of the analyser, ten memories. A memory is empty when its
 // gainFreq list is empty; the four lists of one memory have equal length.

@@ -11,10 +11,10 @@
 #include <numbers>
 #include <system_error>
 
-#include "bode/shown_text.h"
 #include "model/errors.h"
 #include "model/number_text.h"
 #include "model/reporter.h"
+#include "model/shown_text.h"
 
 namespace vek {
 
@@ -108,7 +108,7 @@ void WriteDataFiles(const std::vector<CBodeMemoryTraceStyleSettings>& styles, co
     const std::string target = m.dataFolder + m.File;
     std::error_code ec;
     if (!std::filesystem::remove(target, ec) && ec && reporter)
-      reporter->Report(CFormat("File %20s could not be removed, cause = %d\n", target.c_str(), ec.value()));
+      reporter->Report("Cannot remove " + ShownPath(target) + ": " + ec.message());
     WriteWholeFile(target, text);
   }
 }

@@ -30,7 +30,7 @@ std::string DataFileText(const CBodeMemoryTraceStyleSettings& memory, const Freq
 // Writes the data file of every memory of styles that has exportData set, in order, into its
 // dataFolder (created when the sweep has none yet), replacing a file of that name. Throws FileError
 // when a file cannot be written, so that no memory slot ever names a missing or stale data file.
-// A file that cannot be removed first is reported as "File %20s could not be removed, cause = %d\n".
+// A file that cannot be removed first is reported as "Cannot remove "PATH": CAUSE".
 void WriteDataFiles(const std::vector<CBodeMemoryTraceStyleSettings>& styles, const FrequencyResponse& r,
                     IReporter* reporter);
 

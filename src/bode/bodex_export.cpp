@@ -16,7 +16,6 @@
 #include "bode/bodex_data_file.h"
 #include "bode/bodex_trace_rewrite.h"
 #include "bode/bodex_trace_styles.h"
-#include "bode/shown_text.h"
 #include "bode/work_folder.h"
 #include "bode/zip_extract.h"
 #include "bode/zip_pack.h"
@@ -26,6 +25,7 @@
 #include "model/file_replace.h"
 #include "model/number_text.h"
 #include "model/reporter.h"
+#include "model/shown_text.h"
 #include "model/symbols.h"
 
 namespace vek {
@@ -83,11 +83,10 @@ void ReplaceWithArchive(const std::string& folder, const std::string& target, IR
     throw FileError(target, "cannot create a new archive beside " + ShownPath(target) + ": " + ec.message());
   // The zip library writes the archive through a temporary of its own, which it renames over ours.
   ZipFolder(folder, replacement.temporaryPath());
-  const std::string temp = replacement.temporaryPath();
   if (const std::error_code ec = replacement.Commit())
     throw FileError(target, "cannot replace " + ShownPath(target) + ": " + ec.message());
   if (::utimensat(AT_FDCWD, target.c_str(), nullptr, 0) != 0)
-    Report(reporter, CFormat("File %20s could not be renamed, cause = %d\n", temp.c_str(), errno));
+    Report(reporter, "Cannot set the modification time of " + ShownPath(target) + ": " + std::strerror(errno));
 }
 
 // Why the design gives no point for each measurement frequency.
@@ -167,7 +166,7 @@ std::string BodexExportedMessage(const std::string& path) {
 }
 
 std::string BodexExportErrorMessage(const std::string& path) {
-  return "An error occured saving to: " + path;
+  return "Cannot export to " + ShownPath(path);
 }
 
 BodexExportResult ExportBodex(const std::string& path, const CSymbols& s, IReporter* reporter,

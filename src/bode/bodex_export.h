@@ -15,7 +15,7 @@ inline constexpr std::string_view kBodexExportErrorCaption = "Export Error";
 
 // "Bode data exported to memory locations 6, 7 and 8 in: %s" with the path.
 std::string BodexExportedMessage(const std::string& path);
-// "An error occured saving to: %s" with the path.
+// "Cannot export to "PATH"" (the cause follows in the result's reason).
 std::string BodexExportErrorMessage(const std::string& path);
 
 // What the export did, for the message box (information icon on success, error icon otherwise).

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bode/shown_text.h"
 #include "model/errors.h"
 #include "model/number_text.h"
+#include "model/shown_text.h"
 
 namespace vek {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "bode/shown_text.h"
 #include "model/number_text.h"
+#include "model/shown_text.h"
 
 namespace vek {
 

@@ -10,8 +10,8 @@
 #include <numbers>
 
 #include "bode/bode_data.h"
-#include "bode/shown_text.h"
 #include "model/number_text.h"
+#include "model/shown_text.h"
 
 namespace vek {
 
@@ -230,6 +230,11 @@ class TraceReader {
 
   void Store(const TraceItem& item) {
     const auto n = static_cast<std::size_t>(m_result.memory);
+    if (m_store.gain[n].size() >= kMaxMeasuredPoints) {
+      Refuse(
+          CFormat("the trace holds more than %zu measurement points, the most one memory takes", kMaxMeasuredPoints));
+      return;
+    }
     m_store.gain[n].push_back(ResultGain(item.re, item.im));
     m_store.gainFreq[n].push_back(item.frequency);
     m_store.phase[n].push_back(ResultPhase(item.re, item.im));

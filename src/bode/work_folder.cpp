@@ -7,10 +7,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "bode/shown_text.h"
 #include "model/errors.h"
 #include "model/number_text.h"
 #include "model/reporter.h"
+#include "model/shown_text.h"
+#include "model/temporaries.h"
 
 namespace vek {
 
@@ -18,33 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void ReportNotRemoved(IReporter* reporter, const fs::path& path, const std::error_code& ec) {
-  if (reporter) reporter->Report(CFormat("File %20s could not be removed, cause = %d\n", path.c_str(), ec.value()));
-}
-
-// Removes everything below folder, depth first; false when anything stayed.
-bool RemoveContents(const fs::path& folder, IReporter* reporter) {
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) {
-    ReportNotRemoved(reporter, folder, ec);
-    return false;
-  }
-  bool all = true;
-  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-    const fs::path entry = it->path();
-    const fs::file_status st = fs::symlink_status(entry, ec);
-    if (!ec && st.type() == fs::file_type::directory && !RemoveContents(entry, reporter)) all = false;
-    if (!fs::remove(entry, ec) && ec) {
-      ReportNotRemoved(reporter, entry, ec);
-      all = false;
-    }
-  }
-  if (ec) {
-    ReportNotRemoved(reporter, folder, ec);
-    all = false;
-  }
-  return all;
+void ReportNotRemoved(IReporter* reporter, const std::string& path, const std::error_code& ec) {
+  if (reporter) reporter->Report("Cannot remove " + ShownPath(path) + ": " + ec.message());
 }
 
 }  // namespace
@@ -68,21 +44,16 @@ std::string CreateWorkFolder(std::string_view prefix) {
 bool RemoveWorkFolder(const std::string& folder, IReporter* reporter) {
   // Only ever a folder this program made; an empty path or the root would be a bug.
   if (folder.empty() || folder.find_first_not_of('/') == std::string::npos) return false;
-  fs::path path(folder);
-  if (!path.has_filename()) path = path.parent_path();
-  std::error_code ec;
-  const fs::file_status st = fs::symlink_status(path, ec);
-  if (st.type() == fs::file_type::not_found) return true;
-  if (st.type() == fs::file_type::directory) RemoveContents(path, reporter);
-  if (!fs::remove(path, ec) && ec) {
-    ReportNotRemoved(reporter, path, ec);
-    return false;
-  }
-  return true;
+  return RemoveTree(folder, [reporter](const std::string& entry, const std::error_code& cause) {
+    ReportNotRemoved(reporter, entry, cause);
+  });
 }
 
 CWorkFolder::CWorkFolder(std::string_view prefix, IReporter* reporter)
-    : m_path(CreateWorkFolder(prefix)), m_reporter(reporter) {}
+    : m_path(CreateWorkFolder(prefix)), m_reporter(reporter) {
+  // An interrupted import or export removes it as well.
+  RegisterTemporary(m_path, true);
+}
 
 CWorkFolder::~CWorkFolder() {
   Remove();
@@ -91,7 +62,9 @@ CWorkFolder::~CWorkFolder() {
 bool CWorkFolder::Remove() {
   if (m_removed) return true;
   m_removed = true;
-  return RemoveWorkFolder(m_path, m_reporter);
+  const bool removed = RemoveWorkFolder(m_path, m_reporter);
+  UnregisterTemporary(m_path);
+  return removed;
 }
 
 }  // namespace vek

@@ -13,13 +13,14 @@ class IReporter;
 // two processes. Returns its path ending with '/'. Throws FileError when no folder can be made.
 std::string CreateWorkFolder(std::string_view prefix);
 
-// Deletes folder with everything in it. Symbolic links inside are removed, never followed. An entry
-// that cannot be removed is reported as "File %20s could not be removed, cause = %d\n" (the path and
-// the errno value) and the rest is still deleted; the operation never stops on it. Returns true
-// when the folder is gone afterwards.
+// Deletes folder with everything in it (RemoveTree: links removed, never followed; no recursion and
+// no open folder per level, so any depth goes). An entry that cannot be removed is reported as
+// "Cannot remove "PATH": CAUSE" in words and the rest is still deleted; the operation never stops on
+// it. Returns true when the folder is gone afterwards.
 bool RemoveWorkFolder(const std::string& folder, IReporter* reporter);
 
-// A working folder for one operation, removed again when the object goes.
+// A working folder for one operation, removed again when the object goes, and by
+// RemoveRegisteredTemporaries when the run is interrupted before.
 class CWorkFolder {
  public:
   // Throws FileError like CreateWorkFolder.

@@ -5,14 +5,15 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <unordered_set>
 
-#include "bode/shown_text.h"
 #include "model/errors.h"
 #include "model/number_text.h"
+#include "model/shown_text.h"
 
 namespace vek {
 
@@ -141,6 +142,13 @@ class Extractor {
       const std::optional<std::string> path = NormalisedEntryPath(e.name);
       if (!path) Fail("the entry " + ShownText(e.name) + " would be written outside its folder");
       e.path = *path;
+      // The analyser nests a few folders; thousands of levels only serve to exhaust the file
+      // descriptors and path lengths of whoever unpacks or removes them.
+      if (const auto depth = static_cast<std::size_t>(std::count(e.path.begin(), e.path.end(), '/')) + 1;
+          depth > m_limits.maxFolderDepth) {
+        Fail(CFormat("the entry %s is nested %zu folders deep, more than the %zu accepted", ShownText(e.name).c_str(),
+                     depth, m_limits.maxFolderDepth));
+      }
       e.isFolder = !e.name.empty() && (e.name.back() == '/' || e.name.back() == '\\');
       if (e.isFolder) {
         if (!e.path.empty()) entries.push_back(std::move(e));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@ namespace vek {
 struct ZipLimits {
   std::uint64_t maxEntries = 10'000;
   std::uint64_t maxUnpackedBytes = std::uint64_t{1} << 30;  // 1 GiB
+  std::size_t maxFolderDepth = 32;                          // path parts of one entry, the file included
 };
 
 // The relative path an archive entry name stands for: '\' and '/' both separate folders, empty and
@@ -26,8 +28,9 @@ std::optional<std::string> NormalisedEntryPath(std::string_view name);
 // Returns the relative paths ('/'-separated) of the files written, in archive order.
 //
 // The archive is checked as a whole before anything is written: it is refused when an entry's path
-// would leave the folder, two entries have the same path, an entry is encrypted, or the limits are
-// exceeded (the unpacked size is also counted while unpacking, whatever the archive declares).
+// would leave the folder or is nested deeper than maxFolderDepth, two entries have the same path, an
+// entry is encrypted, or the limits are exceeded (the unpacked size is also counted while unpacking,
+// whatever the archive declares).
 // Throws FileError (naming zipPath and the reason) for that and for every error of the zip or file
 // layer; what was written before the error stays in folder for the caller to remove.
 std::vector<std::string> ExtractZip(const std::string& zipPath, const std::string& folder,

@@ -8,8 +8,8 @@
 #include <system_error>
 #include <vector>
 
-#include "bode/shown_text.h"
 #include "model/errors.h"
+#include "model/shown_text.h"
 
 namespace vek {
 

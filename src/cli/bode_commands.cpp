@@ -14,12 +14,9 @@ namespace vek::cli {
 
 namespace {
 
+// The reason names the file and the cause ("Cannot import "x.bode3": ...").
 std::string ImportFailure(const std::string& reason) {
-  return std::string(kBodeImportFailedMessage) + " " + reason;
-}
-
-void AppendWarnings(const CollectingReporter& reporter, std::string& warnings) {
-  for (const std::string& m : reporter.messages) warnings += "vek-cli: warning: " + OneLine(m) + "\n";
+  return reason.empty() ? std::string(kBodeImportFailedMessage) : reason;
 }
 
 std::string Shown(double v) {

@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/message_text.h"
 #include "model/reporter.h"
+#include "model/shown_text.h"
 #include "model/vek_doc.h"
 
 namespace vek::cli {
@@ -31,11 +32,14 @@ bool TakeExportPaths(const std::vector<std::string>& positional, CliOptions& opt
 int RunBodeExport(const CliOptions& options, std::string& out, std::string& err) {
   CVekDoc doc;
   std::string error;
-  if (!doc.OpenDocument(*options.designPath, &error)) {
+  CollectingReporter repairs;
+  const bool opened = doc.OpenDocument(*options.designPath, &error, &repairs);
+  AppendWarnings(repairs, err);
+  if (!opened) {
     // The archive's reasons name the file; should one not, the path is put in front.
     const std::string& path = *options.designPath;
-    if (error.empty()) error = "cannot open " + Quoted(path);
-    if (error.find(path) == std::string::npos) error = Quoted(path) + ": " + error;
+    if (error.empty()) error = "Cannot open " + ShownPath(path);
+    if (error.find(path) == std::string::npos) error = ShownPath(path) + ": " + error;
     err += "vek-cli: " + OneLine(error) + "\n";
     return kExitFile;
   }

@@ -19,6 +19,8 @@
 #include "cli/symbol_assignment.h"
 #include "cli/symbol_table_print.h"
 #include "control/loop_verdict.h"
+#include "model/reporter.h"
+#include "model/shown_text.h"
 #include "model/vek_doc.h"
 
 namespace vek::cli {
@@ -33,9 +35,9 @@ int Fail(std::string& err, int code, const std::string& message) {
 // The document's reason for a failed open or save. The archive names the file; should a reason
 // not do so, the path is put in front so the user knows which file is meant.
 std::string FileErrorText(const std::string& path, const std::string& reason) {
-  if (reason.empty()) return "cannot access " + Quoted(path);
+  if (reason.empty()) return "Cannot open " + ShownPath(path);
   if (!path.empty() && reason.find(path) != std::string::npos) return reason;
-  return Quoted(path) + ": " + reason;
+  return ShownPath(path) + ": " + reason;
 }
 
 // An invalid or unstable loop is reported on standard error with its reasons and every active
@@ -81,8 +83,10 @@ int RunCli(const std::vector<std::string>& args, std::string& out, std::string& 
 
   if (options.designPath) {
     error.clear();
-    if (!doc.OpenDocument(*options.designPath, &error))
-      return Fail(err, kExitFile, FileErrorText(*options.designPath, error));
+    CollectingReporter repairs;
+    const bool opened = doc.OpenDocument(*options.designPath, &error, &repairs);
+    AppendWarnings(repairs, err);
+    if (!opened) return Fail(err, kExitFile, FileErrorText(*options.designPath, error));
   }
 
   if (options.bodePath) {

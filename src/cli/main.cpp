@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/interrupt_cleanup.h"
 
 #ifdef VEK_CLI_WITH_PICTURES
 #include "cli/offscreen_pictures.h"
@@ -6,6 +7,7 @@
 #endif
 
 int main(int argc, char** argv) {
+  vek::cli::RemoveTemporariesOnInterrupt();
 #ifdef VEK_CLI_WITH_PICTURES
   vek::cli::COffscreenPictureSource pictures;
   vek::cli::SetSummaryPictureSource(&pictures);

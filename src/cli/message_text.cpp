@@ -1,5 +1,7 @@
 #include "cli/message_text.h"
 
+#include "model/reporter.h"
+
 namespace vek::cli {
 
 namespace {
@@ -35,6 +37,10 @@ std::string OneLine(std::string_view text) {
   for (char c : text) out += IsControl(c) ? ' ' : c;
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
+}
+
+void AppendWarnings(const CollectingReporter& reporter, std::string& warnings) {
+  for (const std::string& m : reporter.messages) warnings += "vek-cli: warning: " + OneLine(m) + "\n";
 }
 
 }  // namespace vek::cli

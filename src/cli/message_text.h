@@ -3,6 +3,10 @@
 #include <string>
 #include <string_view>
 
+namespace vek {
+class CollectingReporter;
+}
+
 namespace vek::cli {
 
 // Error messages are one line on stderr, whatever the user typed or a file layer reported.
@@ -12,5 +16,8 @@ std::string Quoted(std::string_view text);
 
 // The text with line breaks and other control characters turned into blanks, trailing blanks removed.
 std::string OneLine(std::string_view text);
+
+// Appends the core's non-fatal messages as "vek-cli: warning: ..." lines.
+void AppendWarnings(const CollectingReporter& reporter, std::string& warnings);
 
 }  // namespace vek::cli

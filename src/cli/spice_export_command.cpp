@@ -122,8 +122,9 @@ int RunSpiceExport(CVekDoc& doc, const CliOptions& options, std::string& /*out*/
   const std::string& path = options.outputPath;
   const std::size_t slash = path.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  if (!WriteSpiceSchematic(closedLoop, frequencyResponse, s, path, folder, supply[range], duty[range])) {
-    err += "vek-cli: cannot write the LTspice schematic " + Quoted(path) + "\n";
+  std::string error;
+  if (!WriteSpiceSchematic(closedLoop, frequencyResponse, s, path, folder, supply[range], duty[range], &error)) {
+    err += "vek-cli: " + OneLine(error) + "\n";
     return kExitFile;
   }
   return kExitOk;

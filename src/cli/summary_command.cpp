@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/message_text.h"
+#include "model/shown_text.h"
 #include "report/markup_document.h"
 #include "report/summary_report.h"
 #include "report/summary_text.h"
@@ -62,7 +63,7 @@ int RunSummary(const CVekDoc& doc, const CliOptions& options, std::string& out, 
   report.Build(doc, box);
   std::string error;
   if (!box.SaveAsRtf(*options.rtfPath, &error)) {
-    if (error.empty()) error = "cannot write " + Quoted(*options.rtfPath);
+    if (error.empty()) error = "Cannot write " + ShownPath(*options.rtfPath);
     err += "vek-cli: " + OneLine(error) + "\n";
     return kExitFile;
   }

@@ -6,6 +6,7 @@
 #include "cli/message_text.h"
 #include "model/enumerations.h"
 #include "model/number_text.h"
+#include "model/symbol_entry.h"
 
 namespace vek::cli {
 
@@ -33,57 +34,6 @@ std::size_t EditDistanceIgnoringCase(std::string_view a, std::string_view b) {
     }
   }
   return row[b.size()];
-}
-
-// The members a radio-button enumeration can take: the pages offer exactly these, so the CLI
-// accepts nothing else (a stage may index by the member).
-struct RadioRange {
-  std::string_view name;
-  int lo;
-  int hi;
-};
-constexpr RadioRange kRadioRanges[] = {
-    {"ad", 0, 1},
-    {"ur", 0, 1},
-    {"mt", 0, 1},
-    {"rt", 0, 2},
-    {"calc", 0, 3},
-    {"coeff", 0, 2},
-    {"ifx_coeff", 0, 1},
-    {"coeffSigned", 0, 1},
-    {"simRange", 0, 3},
-    {"am", 0, 1},
-    {"ti_slope_comp", 0, 1},
-    {"ot", 0, 1},
-    {"m180", 0, 1},
-    {"plant180", 0, 1},
-    {"error_shift", 0, 1},
-};
-
-// Sorted member values of an enumeration symbol; empty when the CLI knows none.
-std::vector<int> EnumMembers(const CSymbol& symbol) {
-  std::vector<int> members;
-  if (const CEnumEx* table = EnumTableOf(symbol.ordinal)) {
-    for (const CEnumMember& m : table->members) members.push_back(m.value);
-  } else {
-    for (const RadioRange& r : kRadioRanges)
-      if (r.name == symbol.name)
-        for (int v = r.lo; v <= r.hi; ++v) members.push_back(v);
-  }
-  std::sort(members.begin(), members.end());
-  return members;
-}
-
-std::string MembersText(const std::vector<int>& members) {
-  const bool contiguous =
-      members.size() > 2 && members.back() - members.front() + 1 == static_cast<int>(members.size());
-  if (contiguous) return CFormat("%d to %d", members.front(), members.back());
-  std::string out;
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    if (i > 0) out += i + 1 == members.size() ? " or " : ", ";
-    out += CFormat("%d", members[i]);
-  }
-  return out;
 }
 
 }  // namespace
@@ -120,14 +70,13 @@ bool ResolveAssignment(const CSymbols& symbols, const SetArgument& set, SymbolAs
   if (symbol.IsEnum()) {
     const std::optional<int> member = ParseInt(set.value);
     const std::vector<int> members = EnumMembers(symbol);
-    const std::string expected = members.empty() ? "an integer" : "an integer member: " + MembersText(members);
+    const std::string expected = members.empty() ? "an integer" : "an integer member: " + EnumMembersText(members);
     if (!member) {
       error = "invalid value " + Quoted(set.value) + " for " + symbol.name + ": expected " + expected;
       return false;
     }
-    if (!members.empty() && !std::binary_search(members.begin(), members.end(), *member)) {
-      error = CFormat("invalid value %d for %s: not a member (expected %s)", *member, symbol.name.c_str(),
-                      MembersText(members).c_str());
+    if (const auto refused = RefusedEntry(symbol, *member)) {
+      error = *refused;
       return false;
     }
     out = {ordinal, static_cast<double>(*member)};
@@ -138,6 +87,11 @@ bool ResolveAssignment(const CSymbols& symbols, const SetArgument& set, SymbolAs
   if (!v) {
     error = "invalid value " + Quoted(set.value) + " for " + symbol.name +
             ": expected a number in base SI units, optionally followed by one of p n u \xC2\xB5 m k M G";
+    return false;
+  }
+  // The same rule as a user's entry in the window: a non-finite number is no value of a quantity.
+  if (const auto refused = RefusedEntry(symbol, *v)) {
+    error = *refused;
     return false;
   }
   out = {ordinal, *v};

@@ -18,6 +18,7 @@
 #include "bode/bode_data.h"
 #include "model/file_replace.h"
 #include "model/number_text.h"
+#include "model/shown_text.h"
 #include "model/symbols.h"
 
 namespace vek {
@@ -39,28 +40,39 @@ constexpr std::size_t kMaxArchiveBytes = std::size_t{64} << 20;
 // the symbols and a simulated response, stay far below it.
 constexpr std::size_t kMaxArchiveTags = 2'000'000;
 
-// Texts from the file (and paths) go into one-line messages: control characters become blanks and
-// long texts are cut, without splitting a UTF-8 sequence.
-std::string Shown(std::string_view text, std::size_t limit = 60) {
-  std::string out;
-  bool cut = false;
-  if (text.size() > limit) {
-    std::size_t n = limit;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    text = text.substr(0, n);
-    cut = true;
-  }
-  out.reserve(text.size() + 5);
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    out.push_back(u < 0x20 || u == 0x7F ? ' ' : c);
-  }
-  if (cut) out += "...";
-  return "\"" + out + "\"";
+// Texts from the file go into one-line messages, shorter than paths.
+std::string Shown(std::string_view text) {
+  return ShownText(text, 60);
 }
 
-std::string ShownPath(const std::string& path) {
-  return Shown(path, 4096);
+// What the XML layer found wrong, in words rather than its enumerator names.
+std::string XmlErrorText(tinyxml2::XMLError error) {
+  switch (error) {
+    case tinyxml2::XML_ERROR_PARSING_ELEMENT:
+      return "a damaged element";
+    case tinyxml2::XML_ERROR_PARSING_ATTRIBUTE:
+      return "a damaged attribute";
+    case tinyxml2::XML_ERROR_PARSING_TEXT:
+      return "damaged text";
+    case tinyxml2::XML_ERROR_PARSING_CDATA:
+      return "a damaged CDATA section";
+    case tinyxml2::XML_ERROR_PARSING_COMMENT:
+      return "a damaged comment";
+    case tinyxml2::XML_ERROR_PARSING_DECLARATION:
+      return "a damaged declaration";
+    case tinyxml2::XML_ERROR_PARSING_UNKNOWN:
+      return "an unknown markup";
+    case tinyxml2::XML_ERROR_EMPTY_DOCUMENT:
+      return "no content";
+    case tinyxml2::XML_ERROR_MISMATCHED_ELEMENT:
+      return "an element closed by another name";
+    case tinyxml2::XML_ERROR_PARSING:
+      return "markup that is not XML";
+    case tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED:
+      return "elements nested too deeply";
+    default:
+      return "unreadable XML";
+  }
 }
 
 std::string ErrnoText(int err) {
@@ -144,7 +156,7 @@ class CArchiveReaderWriter {
                   CFormat("%zu", kMaxArchiveTags) + ")");
     }
     if (m_doc.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS) return true;
-    return Fail(ShownPath(m_path) + " is not a readable XML document (" + m_doc.ErrorName() + " at line " +
+    return Fail(ShownPath(m_path) + " is not a readable XML document (" + XmlErrorText(m_doc.ErrorID()) + " at line " +
                 CFormat("%d", m_doc.ErrorLineNum()) + ")");
   }
 
@@ -496,9 +508,20 @@ bool CVekArchive::Save(const std::string& path, const CSymbols& symbols, const C
 
     CArchiveReaderWriter writer(true, path);
     writer.Serialize(c);
+    // Whatever is saved must open again: the loader's limits are checked before anything is written.
+    const std::string& text = writer.Text();
+    const auto tags = static_cast<std::size_t>(std::count(text.begin(), text.end(), '<'));
+    if (text.size() > kMaxArchiveBytes || tags > kMaxArchiveTags) {
+      SetError(error, "Cannot save " + ShownPath(path) + ": the design would take " +
+                          CFormat("%zu bytes in %zu elements", text.size(), tags) +
+                          ", more than a design file may hold (" +
+                          CFormat("%zu bytes, %zu elements", kMaxArchiveBytes, kMaxArchiveTags) +
+                          "); remove measured or simulated data first");
+      return false;
+    }
     // The previous design survives any failure, and no other program ever sees a half-written archive.
-    if (const std::error_code ec = ReplaceFileContents(path, writer.Text())) {
-      SetError(error, "Cannot save " + ShownPath(path) + ": " + ErrnoText(ec.value()));
+    if (const std::error_code ec = ReplaceFileContents(path, text)) {
+      SetError(error, "Cannot save " + ShownPath(path) + ": " + ec.message());
       return false;
     }
     return true;

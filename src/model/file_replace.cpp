@@ -1,5 +1,6 @@
 #include "model/file_replace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,9 +8,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <random>
+#include <vector>
 
 #include "model/number_text.h"
+#include "model/temporaries.h"
 
 namespace vek {
 
@@ -17,6 +21,53 @@ namespace {
 
 std::error_code Errno(int err) {
   return {err, std::generic_category()};
+}
+
+class RefusalCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "vek.replace"; }
+  std::string message(int value) const override {
+    switch (static_cast<ReplaceRefusal>(value)) {
+      case ReplaceRefusal::kNotRegularFile:
+        return "it is not a regular file (a device, a pipe or a socket is never replaced)";
+      case ReplaceRefusal::kReadOnly:
+        return "the file is read-only; save under another name, or make it writable first";
+    }
+    return "refused";
+  }
+};
+
+// The hidden temporaries of a save name their target, so that a later save of the same file can
+// recognise what an interrupted one (kill -9, a power cut) left behind.
+constexpr std::string_view kTemporaryPrefix = ".vek-save-";
+constexpr std::size_t kRandomLength = 16;
+constexpr std::size_t kNameLengthInTemporary = 100;
+constexpr long kStaleSeconds = 24 * 60 * 60;
+
+std::string TemporaryName(std::string_view targetName, std::string_view random) {
+  return std::string(kTemporaryPrefix) + std::string(random) + "-" +
+         std::string(targetName.substr(0, kNameLengthInTemporary));
+}
+
+// Removes this user's temporaries of the same target that are older than a day: no save runs that
+// long, so they are debris of one that was killed. Younger ones may belong to a save running now.
+void RemoveStaleTemporaries(const std::string& folder, std::string_view targetName) {
+  const std::string suffix = "-" + std::string(targetName.substr(0, kNameLengthInTemporary));
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> stale;
+  const time_t now = ::time(nullptr);
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name(e->d_name);
+    if (!name.starts_with(kTemporaryPrefix) || name.size() != kTemporaryPrefix.size() + kRandomLength + suffix.size() ||
+        name.substr(kTemporaryPrefix.size() + kRandomLength) != suffix)
+      continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && now - st.st_mtime > kStaleSeconds) stale.emplace_back(name);
+  }
+  for (const std::string& name : stale) (void)::unlinkat(::dirfd(dir), name.c_str(), 0);
+  ::closedir(dir);
 }
 
 std::string RandomSuffix() {
@@ -45,6 +96,12 @@ bool WriteAll(int fd, std::string_view bytes) {
 CFileReplacement::~CFileReplacement() {
   if (m_fd >= 0) ::close(m_fd);
   if (!m_committed && !m_temporary.empty()) ::unlink(m_temporary.c_str());
+  if (!m_temporary.empty()) UnregisterTemporary(m_temporary);
+}
+
+const std::error_category& ReplaceRefusalCategory() {
+  static const RefusalCategory category;
+  return category;
 }
 
 std::error_code CFileReplacement::Create(const std::string& path) {
@@ -66,17 +123,27 @@ std::error_code CFileReplacement::Create(const std::string& path) {
   // The rename would refuse a folder anyway; refusing it now spares writing the whole file first.
   const bool exists = ::stat(m_target.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return Errno(EISDIR);
+  // A device node or a FIFO is not a file to replace: renaming over /dev/null would put an ordinary
+  // file in its place.
+  if (exists && !S_ISREG(st.st_mode)) return ReplaceRefusal::kNotRegularFile;
+  // A read-only file is how a user protects a released design. The rename would succeed in a
+  // writable folder (and always for root), so the permission is checked here.
+  if (exists && IsReadOnlyFile(m_target)) return ReplaceRefusal::kReadOnly;
+
+  const std::string targetName = m_target.substr(slash == std::string::npos ? 0 : slash + 1);
+  RemoveStaleTemporaries(m_folder, targetName);
 
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = m_folder + (m_folder.back() == '/' ? "" : "/") + ".vek-save-" + RandomSuffix();
+    temporary = m_folder + (m_folder.back() == '/' ? "" : "/") + TemporaryName(targetName, RandomSuffix());
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0 && errno != EEXIST) return Errno(errno);
   }
   if (fd < 0) return Errno(EEXIST);
   m_fd = fd;
   m_temporary = temporary;
+  RegisterTemporary(m_temporary, false);
 
   // The new file keeps the permissions of the one it replaces, set before any content is written
   // so that a private file's content is never readable by others on the way. A new file keeps the
@@ -115,10 +182,12 @@ std::error_code CFileReplacement::Commit() {
   if (err == 0 && ::rename(m_temporary.c_str(), m_target.c_str()) != 0) err = errno;
   if (err != 0) {
     ::unlink(m_temporary.c_str());
+    UnregisterTemporary(m_temporary);
     m_temporary.clear();
     return Errno(err);
   }
   m_committed = true;
+  UnregisterTemporary(m_temporary);
   // Make the rename itself durable; the file is complete either way, so a failure here is no failure.
   const int dir = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
@@ -126,6 +195,12 @@ std::error_code CFileReplacement::Commit() {
     ::close(dir);
   }
   return {};
+}
+
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
 std::error_code ReplaceFileContents(const std::string& path, std::string_view bytes) {

@@ -11,6 +11,9 @@
 #include "model/archive.h"
 #include "model/enumerations.h"
 #include "model/number_text.h"
+#include "model/reporter.h"
+#include "model/shown_text.h"
+#include "model/symbol_entry.h"
 #include "powerstage/power_stage.h"
 #include "powerstage/spec_rules.h"
 
@@ -19,6 +22,7 @@ namespace vek {
 namespace {
 
 void ApplyActivationRules(CSymbols& s);
+void ErrorAmplifierRule(CSymbols& s);
 
 // A crossover the program chose (the user entered none) must be one the compensator can reach:
 // with the sampling and computation delay of a digital controller the default can ask for more
@@ -87,16 +91,29 @@ void CVekDoc::NewDocument() {
   m_modified = false;
 }
 
-bool CVekDoc::OpenDocument(const std::string& path, std::string* error) {
+bool CVekDoc::OpenDocument(const std::string& path, std::string* error, IReporter* reporter) {
   NewDocument();
+  std::vector<std::string> repairs;
   const bool ok = CVekArchive::Load(
-      path, m_symbols, m_bode, m_spice, [this] { Recalculate(); }, error);
+      path, m_symbols, m_bode, m_spice,
+      [this, &repairs] {
+        // The same rule as a user's entry: what a file holds must be a value the design can take,
+        // before any stage calculates with it.
+        repairs = RepairLoadedSymbols(m_symbols);
+        Recalculate();
+      },
+      error);
   if (!ok) {
     // A half-read archive must not leave a half-loaded design behind.
     NewDocument();
     return false;
   }
   if (m_bode.dataLoaded) measurementLoaded = true;
+  for (const std::string& repair : repairs) {
+    const std::string line = ShownPath(path) + ": " + repair;
+    m_log.push_back(line);
+    if (reporter) reporter->Report(line);
+  }
   m_log.emplace_back("InitDocument");
   Recalculate();
   SetPath(path);
@@ -137,6 +154,7 @@ void CVekDoc::Recalculate() {
   s.ClearMessages();
   ApplySpecificationRules(s);
   s.CrossoverDefaultScale = 1.0;
+  ErrorAmplifierRule(s);
   if (s.top.enumValue != kGeneric) DesignPowerStage(s);
   ComputePlantModel(s);
   PlaceCompensator(s);
@@ -169,6 +187,16 @@ void CVekDoc::SetPath(const std::string& path) {
 }
 
 namespace {
+
+// A transconductance amplifier cannot build a Type III network, nor drive the optocoupler of an
+// isolated loop: an analog design of either kind calculates with an op-amp. This sits in the
+// recalculation (not in a page's refresh) so that the window and vek-cli compute the same loop and no
+// refresh ever has to recalculate.
+void ErrorAmplifierRule(CSymbols& s) {
+  constexpr int kOpAmp = 0;
+  if (s.ad.enumValue == kAnalog && (s.type.enumValue == kTypeIII || s.isolated.enumValue == kIsolated))
+    s.ot.SetCalculatedEnum(kOpAmp);
+}
 
 void SetActive(bool on, std::initializer_list<CSymbol*> symbols) {
   for (CSymbol* c : symbols) c->active = on;

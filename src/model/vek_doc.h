@@ -8,6 +8,8 @@
 
 namespace vek {
 
+class IReporter;
+
 // View hints passed with a refresh.
 inline constexpr int kHintAll = -1;
 inline constexpr int kHintFirstRefresh = -2;
@@ -51,8 +53,10 @@ class CVekDoc {
   // Starts a new design: defaults, two recalculations ("InitDocument" logged between them).
   void NewDocument();
   // New design, then loads the archive. On failure the design stays at its defaults and error (when
-  // given) receives a one-line reason naming the file.
-  bool OpenDocument(const std::string& path, std::string* error = nullptr);
+  // given) receives a one-line reason naming the file. An enumeration the file sets outside its
+  // members is repaired, and a user's non-finite number pointed out (RepairLoadedSymbols); each is
+  // told to reporter (when given) and written to the action log.
+  bool OpenDocument(const std::string& path, std::string* error = nullptr, IReporter* reporter = nullptr);
   // Writes the archive through a temporary file beside the target; the previous file survives any
   // failure. Returns false with a reason on failure.
   bool SaveDocument(const std::string& path, std::string* error = nullptr);

@@ -9,9 +9,9 @@
 #include <set>
 #include <sstream>
 
-#include "bode/shown_text.h"
 #include "model/errors.h"
 #include "model/number_text.h"
+#include "model/shown_text.h"
 #include "spice/log_decoding.h"
 #include "spice/spice_symbols.h"
 

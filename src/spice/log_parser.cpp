@@ -1,17 +1,22 @@
 #include "spice/log_parser.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <utility>
 
 #include "bode/bode_data.h"
-#include "bode/shown_text.h"
 #include "model/number_text.h"
+#include "model/shown_text.h"
 #include "model/symbols.h"
 #include "powerstage/stresses.h"
 #include "spice/log_decoding.h"
@@ -87,6 +92,12 @@ class CLogWalker {
       : m_s(s), m_simRange(simRange), m_response(response), m_result(result) {}
 
   void Line(std::string_view line) {
+    // No line LTspice writes comes near this length; the pattern searches on a line of hundreds of
+    // megabytes would take time growing with its square, so such a line is passed over.
+    if (line.size() > kMaxSpiceLogLineLength) {
+      m_awaitingRow = false;
+      return;
+    }
     if (m_awaitingRow) {
       // Only the line right after a table heading is a candidate row; whatever it is, the next
       // line is read normally again.
@@ -186,30 +197,52 @@ class CLogWalker {
 
 // Reads the whole file; false with errno's reason on failure or when it is larger than the limit.
 bool ReadLog(const std::string& path, std::string& bytes, std::string& reason) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!f) {
+  // Non-blocking, so that a FIFO or a device named by mistake cannot hang the program; only a
+  // regular file is read, and its size is checked before a byte of it is.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
     reason = std::strerror(errno);
     return false;
   }
-  bytes.clear();
-  char buffer[65536];
-  while (true) {
-    const std::size_t n = std::fread(buffer, 1, sizeof buffer, f.get());
-    if (n > 0) {
-      if (bytes.size() + n > kMaxSpiceLogBytes) {
-        reason = "the file is larger than " + std::to_string(kMaxSpiceLogBytes >> 20) + " MB";
-        return false;
-      }
-      bytes.append(buffer, n);
-    }
-    if (n < sizeof buffer) {
-      if (std::ferror(f.get())) {
-        reason = std::strerror(errno);
-        return false;
-      }
-      return true;
-    }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } const closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    reason = std::strerror(errno);
+    return false;
   }
+  if (!S_ISREG(st.st_mode)) {
+    reason = "it is not a regular file";
+    return false;
+  }
+  const auto tooLarge = [&] {
+    reason = "the file is larger than " + std::to_string(kMaxSpiceLogBytes >> 20) + " MB";
+    return false;
+  };
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxSpiceLogBytes) return tooLarge();
+  bytes.clear();
+  // One buffer of the file's size: the text is held once while it is read.
+  bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      reason = std::strerror(errno);
+      return false;
+    }
+    // The file may be growing while it is read.
+    if (bytes.size() + static_cast<std::size_t>(n) > kMaxSpiceLogBytes) return tooLarge();
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  if (bytes.empty()) {
+    reason = "the file is empty";
+    return false;
+  }
+  return true;
 }
 
 // The result lines as the single-byte text file beside the log: written to a temporary name first
@@ -310,8 +343,15 @@ bool ParseSpiceLogFile(const std::string& logPath, const std::string& txtPath, C
       const std::string text = DecodeLogText(bytes);
       bytes.clear();
       bytes.shrink_to_fit();
-      result = ParseSpiceLogText(text, s, simRange, response);
-      if (!txtPath.empty()) WriteResultText(txtPath, result.lines);
+      // A log is text: a NUL left after decoding means a binary file (a raw file, an image) was
+      // named, which would otherwise parse to nothing without a word.
+      if (text.find('\0') != std::string::npos) {
+        read = false;
+        if (error) *error = "Cannot read the LTspice log " + ShownPath(logPath) + ": it is not a text file";
+      } else {
+        result = ParseSpiceLogText(text, s, simRange, response);
+        if (!txtPath.empty()) WriteResultText(txtPath, result.lines);
+      }
     } else if (error) {
       *error = "Cannot read the LTspice log " + ShownPath(logPath) + ": " + reason;
     }

@@ -49,13 +49,17 @@ SpiceLogResult ParseSpiceLogText(std::string_view text, const CSymbols& s, int s
 //  3. when txtPath is not empty, writes the result lines (Windows-1252, LF ends) to txtPath + "_tmp"
 //     and renames that to txtPath;
 //  4. sets calc back to its previous value by the calculated rule and reruns the stress stage.
-// Returns false with a one-line reason naming the file when the log cannot be read (no lines, the
-// response untouched; calc is still restored). Writing the text file is best effort.
+// Returns false with a one-line reason naming the file when the log cannot be read, is no regular
+// file (a FIFO is never waited on), is larger than kMaxSpiceLogBytes (checked before reading), is
+// empty or is no text (no lines, the response untouched; calc is still restored). Writing the text
+// file is best effort.
 bool ParseSpiceLogFile(const std::string& logPath, const std::string& txtPath, CSymbols& s, int simRange,
                        SpiceLoopResponse& response, SpiceLogResult& result, std::string* error = nullptr);
 
 // Logs larger than this are refused rather than read into memory; a real one is a few megabytes at
 // most.
 inline constexpr std::size_t kMaxSpiceLogBytes = std::size_t{256} << 20;
+// Longer lines are no measurement, step or table line and are not searched.
+inline constexpr std::size_t kMaxSpiceLogLineLength = std::size_t{64} << 10;
 
 }  // namespace vek

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <memory>
 
-#include "bode/shown_text.h"
 #include "model/errors.h"
 #include "model/number_text.h"
+#include "model/shown_text.h"
 #include "spice/spice_expression.h"
 
 namespace vek {

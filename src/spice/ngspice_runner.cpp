@@ -8,10 +8,10 @@
 #include <thread>
 
 #include "bode/bode_data.h"
-#include "bode/shown_text.h"
 #include "bode/work_folder.h"
 #include "model/errors.h"
 #include "model/number_text.h"
+#include "model/shown_text.h"
 #include "model/symbols.h"
 #include "spice/log_parser.h"
 #include "spice/ngspice_netlist.h"

@@ -1,6 +1,7 @@
 #include "spice/program_start.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,10 +39,23 @@ ProgramOutcome Run(const std::vector<std::string>& argv, bool searchPath, const 
   } else {
     ::posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
   }
+  // The started program gets no blocked signals and the default handling of the interrupting ones,
+  // whatever this program does with them (vek-cli takes them in a thread of its own to clean up).
+  posix_spawnattr_t attributes;
+  ::posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigset_t interrupting;
+  sigemptyset(&none);
+  sigemptyset(&interrupting);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupting, sig);
+  ::posix_spawnattr_setsigmask(&attributes, &none);
+  ::posix_spawnattr_setsigdefault(&attributes, &interrupting);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  const int rc = searchPath ? ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ)
-                            : ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  const int rc = searchPath ? ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ)
+                            : ::posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ);
   ::posix_spawn_file_actions_destroy(&actions);
+  ::posix_spawnattr_destroy(&attributes);
   if (rc != 0) {
     outcome.error = std::strerror(rc);
     return outcome;

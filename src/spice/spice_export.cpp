@@ -3,6 +3,7 @@
 #include "model/enumerations.h"
 #include "model/file_replace.h"
 #include "model/number_text.h"
+#include "model/shown_text.h"
 #include "model/symbols.h"
 #include "spice/fragment_library.h"
 #include "spice/text_pattern.h"
@@ -331,16 +332,24 @@ std::string RewriteSpiceParameterLine(std::string_view line, const CSymbols& sym
 
 bool WriteSpiceSchematic(bool closedLoop, bool frequencyResponse, const CSymbols& symbols,
                          const std::string& schematicPath, const std::string& supportFolder, double supplyVoltage,
-                         double dutyCycle) {
+                         double dutyCycle, std::string* error) {
   const SpiceFragmentChoice choice = ChooseSpiceFragments(closedLoop, frequencyResponse, symbols);
+  std::string firstFailure;
+  const auto failed = [&](const std::string& path, const std::error_code& ec) {
+    if (firstFailure.empty()) firstFailure = "Cannot write " + ShownPath(path) + ": " + ec.message();
+  };
   for (int number : choice.supportFiles) {
     std::string text;
     AppendFragment(text, number);
-    // A support file that cannot be written is skipped; LTspice names what it misses.
-    (void)ReplaceFileContents(SupportFilePath(supportFolder, SpiceSupportFileName(number)), text);
+    // The other files are still written, but the export has failed: LTspice would miss this one.
+    const std::string path = SupportFilePath(supportFolder, SpiceSupportFileName(number));
+    if (const std::error_code ec = ReplaceFileContents(path, text)) failed(path, ec);
   }
   const std::string text = SchematicText(closedLoop, frequencyResponse, symbols, choice, supplyVoltage, dutyCycle);
-  return !ReplaceFileContents(schematicPath, text);
+  if (const std::error_code ec = ReplaceFileContents(schematicPath, text)) failed(schematicPath, ec);
+  if (firstFailure.empty()) return true;
+  if (error) *error = firstFailure;
+  return false;
 }
 
 }  // namespace vek

@@ -40,15 +40,16 @@ std::string_view SpiceSupportFileName(int fragment);
 std::string RewriteSpiceParameterLine(std::string_view line, const CSymbols& symbols, double supplyVoltage,
                                       double dutyCycle);
 
-// Writes the design as an LTspice schematic: the support files into supportFolder (a file that cannot
-// be written is skipped), then the four fragments into schematicPath, the controller with its
-// shunt-reference and optocoupler names, the directive block with the design's parameter values and
-// without the model-library include where the design needs none. supplyVoltage and dutyCycle (a
-// fraction) are the operating point. Every file is written completely under a temporary name and then
-// renamed over its target, so an existing file is either replaced whole or left as it was. Returns
-// false, writing no schematic, when the schematic cannot be written. Reads the symbols only.
+// Writes the design as an LTspice schematic: the support files into supportFolder, then the four
+// fragments into schematicPath, the controller with its shunt-reference and optocoupler names, the
+// directive block with the design's parameter values and without the model-library include where the
+// design needs none. supplyVoltage and dutyCycle (a fraction) are the operating point. Every file is
+// written completely under a temporary name and then renamed over its target, so an existing file is
+// either replaced whole or left as it was. Every file that can be written is; returns false when any
+// file (a support file or the schematic) could not be, with error (when given) naming the first such
+// file and the cause. Reads the symbols only.
 bool WriteSpiceSchematic(bool closedLoop, bool frequencyResponse, const CSymbols& symbols,
                          const std::string& schematicPath, const std::string& supportFolder, double supplyVoltage,
-                         double dutyCycle);
+                         double dutyCycle, std::string* error = nullptr);
 
 }  // namespace vek

@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "bode/bode_data.h"
-#include "bode/shown_text.h"
 #include "bode/work_folder.h"
 #include "model/errors.h"
+#include "model/shown_text.h"
 #include "model/symbols.h"
 #include "spice/log_parser.h"
 #include "spice/program_start.h"
@@ -56,8 +56,13 @@ bool SpiceRunner::StartLtspice(const std::string& option, const std::string& fil
     return false;
   }
   std::error_code ec;
-  if (!fs::is_regular_file(executable, ec)) {
-    error = "Cannot start LTspice: " + ShownPath(executable) + " does not exist";
+  const fs::file_status status = fs::status(executable, ec);
+  if (!fs::is_regular_file(status)) {
+    const char* why = status.type() == fs::file_type::not_found || status.type() == fs::file_type::none
+                          ? "it does not exist"
+                      : status.type() == fs::file_type::directory ? "it is a folder, not the program"
+                                                                  : "it is not a regular file";
+    error = "Cannot start LTspice " + ShownPath(executable) + ": " + why;
     return false;
   }
   // An absolute path, so that a bare file name means the file here and not a program in PATH.
@@ -107,13 +112,14 @@ SpiceRunResult SpiceRunner::Run(bool batch, bool closedLoop, bool frequencyRespo
   netPath = basePath + ".net";
   opRawPath = basePath + ".op" + ".raw";
 
+  std::string writeError;
   RunWithDocument(documentAccess, [&] {
-    result.schematicWritten =
-        WriteSpiceSchematic(closedLoop, frequencyResponse, symbols, ascPath, tempFolder, supplyVoltage, dutyCycle);
+    result.schematicWritten = WriteSpiceSchematic(closedLoop, frequencyResponse, symbols, ascPath, tempFolder,
+                                                  supplyVoltage, dutyCycle, &writeError);
   });
 
   if (!result.schematicWritten) {
-    fail("Cannot write the LTspice schematic " + ShownPath(ascPath));
+    fail(writeError);
   } else {
     std::string error;
     if (batch) {

@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "bode/bode_data.h"
+#include "bode/trace_file_reader.h"
 #include "bode/work_folder.h"
 #include "bode/zip_extract.h"
 #include "bode_fixture.h"
@@ -296,6 +297,82 @@ TEST_F(Bode3Import, DesignArchiveKeepsTheMemories) {
     EXPECT_NEAR(loaded.measuredGm[i], bode.measuredGm[i], 1e-3) << m;
   }
   EXPECT_NE(loaded.measuredFx[1], 0);
+}
+
+// A 12 KB .bode3 with 3,000 nested folders in an entry name left 2,029 folders in the temporary
+// directory and printed a megabyte of warnings. Names deeper than the limit are refused before
+// anything is unpacked; the limit itself still unpacks.
+TEST_F(Bode3Import, DeepNestedEntryNameIsRefusedBeforeExtracting) {
+  std::string deep;
+  for (int i = 0; i < 3000; ++i) deep += "a/";
+  WriteZip(File("deep.bode3"), {{"Traces/0.MemoryTrace", FallingTrace("A", 1)}, {deep + "x", "x"}});
+  CollectingReporter reporter;
+  EXPECT_FALSE(bode.ImportBode3(File("deep.bode3"), &error, &reporter));
+  EXPECT_NE(error.find("is nested 3001 folders deep, more than the 32 accepted"), std::string::npos) << error;
+  EXPECT_TRUE(reporter.messages.empty());
+  EXPECT_TRUE(scratch.TempEntries().empty());
+  EXPECT_TRUE(bode.IsEmpty(0));
+
+  std::string limit;
+  for (int i = 0; i < 31; ++i) limit += "b/";
+  WriteZip(File("limit.bode3"), {{"Traces/0.MemoryTrace", FallingTrace("A", 1)}, {limit + "x", "x"}});
+  ASSERT_TRUE(bode.ImportBode3(File("limit.bode3"), &error, &reporter)) << error;
+  EXPECT_EQ(bode.gain[0].size(), 30u);
+  EXPECT_TRUE(reporter.messages.empty());
+  EXPECT_TRUE(scratch.TempEntries().empty());
+  WriteZip(File("over.bode3"), {{"Traces/0.MemoryTrace", FallingTrace("A", 1)}, {limit + "b/x", "x"}});
+  EXPECT_FALSE(bode.ImportBode3(File("over.bode3"), &error));
+  EXPECT_NE(error.find("nested 33 folders deep"), std::string::npos) << error;
+}
+
+// An archive without any memory trace imported "successfully" and changed nothing without a word.
+TEST_F(Bode3Import, EmptyBode3IsRefusedWithAReason) {
+  WriteBode3(File("empty.bode3"), {});
+  EXPECT_FALSE(bode.ImportBode3(File("empty.bode3"), &error));
+  EXPECT_EQ(error, "Cannot import \"" + File("empty.bode3") + "\": it holds no memory trace (no .MemoryTrace entry)");
+  EXPECT_TRUE(scratch.TempEntries().empty());
+}
+
+// Importing a million points used to give a 112 MB design that the next calc refused. One memory
+// takes at most kMaxMeasuredPoints from an import; ten full memories save, and the saved design opens
+// again. A design that would still exceed what a design file may hold (absurd numbers that print
+// hundreds of digits) is refused by the save, not written.
+TEST_F(Bode3Import, SavedDesignsTheLoaderRefusedAreNoMore) {
+  std::vector<TracePoint> points;
+  for (std::size_t i = 0; i <= kMaxMeasuredPoints; ++i)
+    points.push_back({FormatExact(1e9 - static_cast<double>(i)), "-0.707", "0.707"});
+  CBodeData over;
+  TraceReadResult r = ReadTraceText(MemoryTraceText("Over", 1, points), over);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.problem, "the trace holds more than 32768 measurement points, the most one memory takes");
+  EXPECT_EQ(over.gain[0].size(), kMaxMeasuredPoints);
+
+  // Ten memories filled to the limit, with the longest numbers an analyser gives: nine-digit
+  // frequencies, four decimals of gain and phase.
+  CBodeData full;
+  for (int m = 0; m < kBodeMemories; ++m) {
+    const auto i = static_cast<std::size_t>(m);
+    full.gainFreq[i] = full.phaseFreq[i] = over.gainFreq[0];
+    full.gain[i].assign(kMaxMeasuredPoints, -123.45678);
+    full.phase[i].assign(kMaxMeasuredPoints, -3.1234567);
+    full.memoryName[i] = CFormat("%d", m);
+  }
+  full.dataLoaded = true;
+  CSymbols symbols;
+  SpiceLoopResponse spice;
+  ASSERT_TRUE(CVekArchive::Save(File("full.vek"), symbols, full, spice, &error)) << error;
+  CSymbols loadedSymbols;
+  CBodeData loaded;
+  SpiceLoopResponse loadedSpice;
+  ASSERT_TRUE(CVekArchive::Load(File("full.vek"), loadedSymbols, loaded, loadedSpice, nullptr, &error)) << error;
+  EXPECT_EQ(loaded.gain[9].size(), kMaxMeasuredPoints);
+
+  for (std::size_t m : {0u, 1u})
+    for (auto* list : {&full.gainFreq[m], &full.phaseFreq[m], &full.gain[m]})
+      for (double& v : *list) v = 1e300;  // "%1.4f" writes 306 characters for it
+  EXPECT_FALSE(CVekArchive::Save(File("absurd.vek"), symbols, full, spice, &error));
+  EXPECT_NE(error.find("more than a design file may hold"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(File("absurd.vek")));
 }
 
 // --- the import command and the Generic design ---

@@ -105,8 +105,11 @@ TEST_F(BodeCli, ImportPrintsATable) {
 
 TEST_F(BodeCli, FileThatCannotBeImportedExitsWithTwo) {
   std::ofstream(File("x.bode3")) << "plain text";
-  ExpectFailure({"bode-import", File("x.bode3")}, 2, "An error occured loading the Bodex file. Cannot unpack");
-  ExpectFailure({"calc", "--bode", File("x.bode3"), "--set", "top=12"}, 2, "An error occured loading the Bodex file.");
+  // What failed, the path and the cause in words: no misspelt preamble naming another kind of file.
+  ExpectFailure({"bode-import", File("x.bode3")}, 2,
+                "vek-cli: Cannot unpack \"" + File("x.bode3") + "\": it is not a zip archive");
+  ExpectFailure({"calc", "--bode", File("x.bode3"), "--set", "top=12"}, 2,
+                "vek-cli: Cannot unpack \"" + File("x.bode3") + "\"");
   EXPECT_TRUE(scratch.TempEntries().empty());
 }
 

@@ -4,8 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <numbers>
+#include <random>
+#include <string>
 
+#include "bode/trace_file_reader.h"
 #include "model/enumerations.h"
 #include "model/symbols.h"
 
@@ -70,6 +76,67 @@ TEST(UnwrapPhases, LeavesMemoriesEightAndNineAsRead) {
   EXPECT_DOUBLE_EQ(b.phase[7][1], -3.1 + kTwoPi);
   EXPECT_EQ(b.phase[8][1], -3.1);
   EXPECT_EQ(b.phase[9][1], -3.1);
+}
+
+// A trace found by fuzzing: its results put steps at exactly half a turn, and the rounding of the
+// correction carried on from one of them moved a later step across half a turn, so a second unwrap
+// (a saved design's measured data is unwrapped again on loading) moved the rest of the curve by a turn.
+TEST(UnwrapPhases, UnwrapNotIdempotentFixtureStaysPut) {
+  std::ifstream in(VEK_TEST_DATA_DIR "/bode/unwrap_not_idempotent.MemoryTrace", std::ios::binary);
+  ASSERT_TRUE(in);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (int before : {0, 10}) {
+    CBodeData b;
+    for (int i = 0; i < before; ++i) b.traceNames.push_back("T"), b.traceMemory.push_back(i);
+    ReadTraceText(text, b);
+    ASSERT_FALSE(before == 0 && b.phase[0].empty());
+    const CBodeData once = b;
+    b.UnwrapPhases();
+    for (int m = 0; m < kBodeMemories; ++m) {
+      const auto i = static_cast<std::size_t>(m);
+      ASSERT_EQ(b.phase[i].size(), once.phase[i].size());
+      for (std::size_t k = 0; k < b.phase[i].size(); ++k)
+        EXPECT_EQ(std::memcmp(&b.phase[i][k], &once.phase[i][k], sizeof(double)), 0) << m << " " << k;
+    }
+  }
+}
+
+// Any finite phases: unwrapped once, every finite step is at most half a turn where whole turns can
+// reach it, and unwrapping again changes no bit. The values mix the half-turn boundary, its
+// neighbours one ulp away, the phases the reader produces and values far beyond a few turns.
+TEST(UnwrapPhases, SecondUnwrapChangesNothingForAnyFinitePhases) {
+  const std::vector<double> pool = {0.0,
+                                    -0.0,
+                                    kPi,
+                                    -kPi,
+                                    std::nextafter(kPi, 0.0),
+                                    std::nextafter(kPi, 4.0),
+                                    std::nextafter(-kPi, 0.0),
+                                    std::nextafter(-kPi, -4.0),
+                                    kPi / 2,
+                                    -3 * kPi / 4,
+                                    1e-300,
+                                    kTwoPi,
+                                    1e6,
+                                    -1e15,
+                                    1e300,
+                                    -1.7e308};
+  std::mt19937_64 random(28);
+  std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
+  std::uniform_real_distribution<double> wrapped(-kPi, kPi);
+  for (int run = 0; run < 4000; ++run) {
+    std::vector<double> phases(2 + static_cast<std::size_t>(run % 40));
+    for (double& p : phases) p = run % 3 == 0 ? wrapped(random) : pool[pick(random)];
+    CBodeData b;
+    Fill(b, 0, std::vector<double>(phases.size(), 1.0), std::vector<double>(phases.size(), 0.0), phases);
+    b.UnwrapPhases();
+    const std::vector<double> once = b.phase[0];
+    b.UnwrapPhases();
+    ASSERT_EQ(std::memcmp(b.phase[0].data(), once.data(), once.size() * sizeof(double)), 0) << "run " << run;
+    if (run % 3 == 0) {
+      for (std::size_t k = 1; k < once.size(); ++k) ASSERT_LE(std::fabs(once[k] - once[k - 1]), kPi) << run;
+    }
+  }
 }
 
 TEST(MeasureMargins, MeasuresAtTheGainCrossover) {

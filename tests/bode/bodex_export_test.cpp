@@ -661,7 +661,7 @@ TEST_P(BodexExportFailure, FileStaysByteIdentical) {
 
   const BodexExportResult r = Export();
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.message, "An error occured saving to: " + Target().string());
+  EXPECT_EQ(r.message, "Cannot export to \"" + Target().string() + "\"");
   EXPECT_EQ(r.caption, "Export Error");
   EXPECT_NE(r.reason.find(c.reason), std::string::npos) << r.reason;
   EXPECT_EQ(FileBytes(Target()), before);
@@ -799,7 +799,7 @@ TEST_F(BodexExportCli, FailuresExitWithTwoAndLeaveTheFile) {
   const auto r = Run({"bode-export", Design(), Target().string()});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err.rfind("vek-cli: An error occured saving to: " + Target().string() + ": ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.rfind("vek-cli: Cannot export to \"" + Target().string() + "\": ", 0), 0u) << r.err;
   EXPECT_EQ(FileBytes(Target()), before);
 
   const auto noDesign = Run({"bode-export", (scratch.path() / "none.vek").string(), Target().string()});

@@ -17,6 +17,9 @@ TEST(CliArgs, HelpWhereverItIsAsked) {
   }
   EXPECT_NE(UsageText().find("vek-cli calc [DESIGN.vek] [--set NAME=VALUE]... [--json]"), std::string::npos);
   EXPECT_NE(UsageText().find("vek-cli save OUT.vek [DESIGN.vek]"), std::string::npos);
+  // Every command that takes --json says so (spice-parse and spice-run were left out).
+  EXPECT_NE(UsageText().find("--json            calc, bode-import, spice-parse and spice-run: print JSON"),
+            std::string::npos);
 }
 
 TEST(CliArgs, AcceptsTheDocumentedForms) {

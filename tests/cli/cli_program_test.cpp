@@ -1,9 +1,11 @@
 // vek-cli run as a program: exit codes, stdout and stderr, as a script would see them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "json_reader.h"
@@ -182,7 +184,7 @@ TEST_F(CliProgram, SetStoresTheUsersValueAndRecalculates) {
       {{"--set", "Copto=3.3n"}, "Copto", 3.3e-9},
       {{"--set", "Fclk=80M"}, "Fclk", 80e6},
       {{"--set", "type=2"}, "type", 2.0},
-      {{"--set", "Vout=inf"}, "Vout", INFINITY},
+      // Non-finite numbers are refused: NonFiniteInputIsRefused.
   };
   for (const Row& r : rows) {
     std::vector<std::string> args{"calc", "--json"};
@@ -299,12 +301,76 @@ TEST_F(CliProgram, InvalidLoopIsReportedAndStrictRefusesIt) {
 TEST_F(CliProgram, OddInputNeverCrashes) {
   ExpectFailure({"calc", "--set", std::string(100000, 'x') + "=1"}, 1, "unknown symbol 'xxxx");
   ExpectFailure({"calc", "--set", "Vout=\x01\xff\n"}, 1, "invalid value '");
-  // Numbers a stage cannot use are still values: the recalculation carries them and the JSON
-  // stays valid, with the overflowing entry read as C reads it (infinity).
-  const JsonValue doc =
-      RunJson({"calc", "--json", "--set", "Vout=nan", "--set", "Fs=0", "--set", "Vs=-1e308", "--set", "Io=1e999999"});
-  EXPECT_TRUE(std::isnan(NumberOf(SymbolOf(doc, "Vout"), "value")));
-  EXPECT_EQ(NumberOf(SymbolOf(doc, "Io"), "value"), INFINITY);
+  // Finite numbers a stage cannot use are still values: the recalculation carries them and the JSON
+  // stays valid (the loop they give is reported on standard error).
+  const ProgramResult r = Run({"calc", "--json", "--set", "Fs=0", "--set", "Vs=-1e308"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::string error;
+  const auto doc = ParseJson(r.out, &error);
+  ASSERT_TRUE(doc.has_value()) << error;
+  EXPECT_EQ(NumberOf(SymbolOf(*doc, "Fs"), "value"), 0.0);
+  EXPECT_EQ(NumberOf(SymbolOf(*doc, "Vs"), "value"), -1e308);
+}
+
+// --set Vout=nan (or inf, -inf, or a number that overflows to infinity) used to exit 0 with 67
+// symbols NaN. Refused with the words the window uses, before any file is touched.
+TEST_F(CliProgram, NonFiniteInputIsRefused) {
+  ExpectFailure({"calc", "--set", "Vout=nan"}, 1, "invalid value nan for Vout: expected a finite number");
+  ExpectFailure({"calc", "--set", "Vout=inf"}, 1, "invalid value inf for Vout: expected a finite number");
+  ExpectFailure({"calc", "--set", "Fs=-inf"}, 1, "invalid value -inf for Fs: expected a finite number");
+  ExpectFailure({"calc", "--set", "Io=1e999999"}, 1, "invalid value inf for Io: expected a finite number");
+  ExpectFailure({"save", Path("out.vek"), "--set", "Vout=nan"}, 1, "expected a finite number");
+  EXPECT_FALSE(fs::exists(Path("out.vek")));
+}
+
+// A design file holding top = 99 loaded without a word and was saved back with 99. It opens with the
+// default member, a warning naming the symbol and its members, and what is saved is a member.
+TEST_F(CliProgram, EnumerationOutOfRangeInAFileIsRepairedWithAWarning) {
+  const std::string fixture = VEK_TEST_DATA_DIR "/model/enumeration_out_of_range.vek";
+  const ProgramResult r = Run({"save", Path("repaired.vek"), fixture});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("vek-cli: warning: \"" + fixture +
+                       "\": top held 99, which is not one of its members (0 to 12); it was reset to 0\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("ot held nan"), std::string::npos) << r.err;
+  const JsonValue doc = RunJson({"calc", Path("repaired.vek"), "--json"});
+  EXPECT_EQ(NumberOf(SymbolOf(doc, "top"), "value"), 0.0);
+  EXPECT_EQ(NumberOf(SymbolOf(doc, "type"), "value"), 3.0);
+  EXPECT_EQ(NumberOf(SymbolOf(doc, "ot"), "value"), 0.0);
+}
+
+// save, summary --rtf and spice-export onto a FIFO or a character device used to put an ordinary
+// file in its place. Every writer refuses, names the path and says why; the node stays.
+TEST_F(CliProgram, SavingReplacesDeviceNodesAndFifosNoMore) {
+  const std::string fifo = Path("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string message = "\"" + fifo + "\": it is not a regular file";
+  ExpectFailure({"save", fifo}, 2, message);
+  ExpectFailure({"summary", "--rtf", fifo}, 2, message);
+  ExpectFailure({"spice-export", "--kind", "open", "--range", "nom", "-o", fifo}, 2, message);
+  // The system's null device is refused the same way; tried only once the FIFO has shown that a
+  // node is not replaced, so that a broken build cannot replace the machine's /dev/null.
+  ASSERT_TRUE(fs::is_fifo(fifo));
+  ASSERT_EQ(Run({"save", fifo}).exitCode, 2);
+  ExpectFailure({"save", "/dev/null"}, 2, "\"/dev/null\": it is not a regular file");
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// save over a read-only design used to succeed. Refused with a clear message; the file stays.
+TEST_F(CliProgram, ReadOnlyDesignIsNotReplaced) {
+  const std::string released = Path("released.vek");
+  ASSERT_EQ(Run({"save", released, "--set", "Vout=5"}).exitCode, 0);
+  std::string before;
+  {
+    std::ifstream in(released, std::ios::binary);
+    before.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  fs::permissions(released, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  ExpectFailure({"save", released, released, "--set", "Vout=12"}, 2,
+                "Cannot save \"" + released + "\": the file is read-only");
+  std::ifstream in(released, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), before);
 }
 
 TEST_F(CliProgram, UnreadableFilesExitWithTwo) {

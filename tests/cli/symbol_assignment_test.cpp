@@ -54,13 +54,14 @@ TEST_F(SymbolAssignmentTest, NamesIgnoreCaseAndValuesTakeSiPrefixes) {
   }
 }
 
-TEST_F(SymbolAssignmentTest, NonFiniteNumbersAreValuesForRealSymbols) {
-  SymbolAssignment a;
-  std::string error;
-  ASSERT_TRUE(ResolveAssignment(s, {"Vout", "inf"}, a, error)) << error;
-  EXPECT_TRUE(std::isinf(a.value));
-  ASSERT_TRUE(ResolveAssignment(s, {"Vout", "nan"}, a, error)) << error;
-  EXPECT_TRUE(std::isnan(a.value));
+// A non-finite number is no value of a design quantity: --set refuses it as the window does.
+TEST_F(SymbolAssignmentTest, NonFiniteInputIsRefusedForRealSymbols) {
+  for (const char* v : {"inf", "-inf", "nan", "infinity", "1e400"}) {
+    SymbolAssignment a;
+    std::string error;
+    EXPECT_FALSE(ResolveAssignment(s, {"Vout", v}, a, error)) << v;
+    EXPECT_NE(error.find("for Vout: expected a finite number"), std::string::npos) << error;
+  }
 }
 
 TEST_F(SymbolAssignmentTest, UnknownNamesSuggestTheNearest) {

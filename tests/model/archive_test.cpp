@@ -501,6 +501,8 @@ TEST_F(ArchiveTest, GarbageIsRefusedWithAOneLineReasonAndTheDocumentAtDefaults) 
     EXPECT_FALSE(doc.OpenDocument(Write(name, text), &error));
     EXPECT_NE(error.find(name), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    // The cause in words, not the XML library's enumerator names.
+    EXPECT_EQ(error.find("XML_"), std::string::npos) << error;
     ExpectSameDesign(fresh.symbols(), doc.symbols());
     EXPECT_FALSE(doc.symbols().loadedFromArchive);
     EXPECT_FALSE(doc.bodeData().dataLoaded);

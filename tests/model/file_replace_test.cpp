@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "model/temporaries.h"
 
 namespace vek {
 namespace {
@@ -155,6 +159,89 @@ TEST_F(FileReplaceTest, FilePutInPlaceOfTheTemporaryIsCommitted) {
   EXPECT_EQ(Read(path), "written elsewhere");
   EXPECT_EQ(ModeOf(path), 0640u);
   EXPECT_EQ(Listing(), (std::vector<std::string>{"link.dat", "target.dat"}));
+}
+
+// Saving onto a FIFO or a device node used to rename an ordinary file over it (as root, a save to
+// /dev/null would have replaced the system's /dev/null). Neither is replaced, directly or through a
+// link, and nothing is left beside them.
+TEST_F(FileReplaceTest, DeviceNodesAndFifosAreNotReplaced) {
+  const std::string fifo = PathOf("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string link = PathOf("link-to-pipe");
+  fs::create_symlink(fifo, link);
+  std::vector<std::string> targets = {fifo, link};
+  // A character device of our own where the system allows making one (the null device's numbers).
+  const std::string device = PathOf("null");
+  if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) targets.push_back(device);
+  for (const std::string& target : targets) {
+    const std::error_code ec = ReplaceFileContents(target, "content");
+    EXPECT_EQ(ec, ReplaceRefusal::kNotRegularFile) << target << ": " << ec.message();
+    EXPECT_NE(ec.message().find("not a regular file"), std::string::npos);
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_symlink(link));
+  if (targets.size() == 3) {
+    EXPECT_TRUE(fs::is_character_file(device));
+  }
+  std::vector<std::string> expected = {"link-to-pipe", "pipe"};
+  if (targets.size() == 3) expected.insert(expected.begin() + 1, "null");
+  EXPECT_EQ(Listing(), expected);
+}
+
+// A read-only file is how a released design is protected: it is refused, even for root (whom the
+// permission would not stop), and stays as it was.
+TEST_F(FileReplaceTest, ReadOnlyDesignIsNotReplaced) {
+  const std::string path = Write("released.vek", "released", 0444);
+  const std::error_code ec = ReplaceFileContents(path, "changed");
+  EXPECT_EQ(ec, ReplaceRefusal::kReadOnly) << ec.message();
+  EXPECT_NE(ec.message().find("read-only"), std::string::npos);
+  EXPECT_TRUE(IsReadOnlyFile(path));
+  EXPECT_EQ(Read(path), "released");
+  EXPECT_EQ(ModeOf(path), 0444u);
+  EXPECT_EQ(Listing(), std::vector<std::string>{"released.vek"});
+  // Writable again, it is replaced as usual.
+  ::chmod(path.c_str(), 0644);
+  EXPECT_FALSE(IsReadOnlyFile(path));
+  EXPECT_FALSE(ReplaceFileContents(path, "changed"));
+  EXPECT_EQ(Read(path), "changed");
+}
+
+// A save killed with -9 leaves its hidden temporary beside the design. The next save of the same
+// design removes those older than a day; younger ones (a save running now) and those of other files
+// stay.
+TEST_F(FileReplaceTest, DebrisAfterInterruptionIsRemovedAtTheNextSave) {
+  const std::string path = Write("design.vek", "old", 0644);
+  const auto debris = [&](const std::string& random, const std::string& target, int ageHours) {
+    const std::string name = ".vek-save-" + random + "-" + target;
+    Write(name, "half", 0644);
+    const auto when = fs::file_time_type::clock::now() - std::chrono::hours(ageHours);
+    fs::last_write_time(m_dir / name, when);
+    return name;
+  };
+  debris("0123456789abcdef", "design.vek", 49);
+  debris("fedcba9876543210", "design.vek", 25);
+  const std::string young = debris("00000000000000aa", "design.vek", 1);
+  const std::string other = debris("00000000000000bb", "other.vek", 49);
+  const std::string longer = debris("00000000000000cc", "design.vek.bak", 49);
+  ASSERT_FALSE(ReplaceFileContents(path, "new"));
+  EXPECT_EQ(Read(path), "new");
+  std::vector<std::string> expected = {young, other, longer, "design.vek"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Listing(), expected);
+}
+
+// While a replacement is in progress its temporary is listed with the process's temporaries, which an
+// interrupted run removes.
+TEST_F(FileReplaceTest, DebrisAfterInterruptionTemporaryIsListedUntilCommitted) {
+  const std::string path = Write("design.vek", "old", 0644);
+  CFileReplacement replacement;
+  ASSERT_FALSE(replacement.Create(path));
+  const std::string temporary = replacement.temporaryPath();
+  EXPECT_EQ(fs::path(temporary).filename().string().rfind(".vek-save-", 0), 0u);
+  RemoveRegisteredTemporaries();  // what an interrupt does
+  EXPECT_FALSE(fs::exists(temporary));
+  EXPECT_EQ(Read(path), "old");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"design.vek"});
 }
 
 }  // namespace

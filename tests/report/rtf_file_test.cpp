@@ -121,7 +121,7 @@ TEST_F(RtfFileTest, FailedSaveReportsAndLeavesTheExistingFile) {
   for (const std::string& bad : {PathOf("missing/summary.rtf"), PathOf("folder.rtf"), std::string()}) {
     std::string error;
     EXPECT_FALSE(doc.SaveAsRtf(bad, &error)) << bad;
-    EXPECT_NE(error.find("Cannot save " + bad), std::string::npos) << error;
+    EXPECT_NE(error.find("Cannot save \"" + bad + "\": "), std::string::npos) << error;  // path quoted as everywhere
   }
   EXPECT_FALSE(fs::exists(m_dir / "missing"));
   EXPECT_TRUE(fs::is_empty(m_dir / "folder.rtf"));

@@ -11,9 +11,12 @@
 //
 // Environment: VEK_FAKE_LTSPICE_LOG names the file copied as the log (byte for byte, so its encoding
 // is the test's choice); VEK_FAKE_LTSPICE_RECORD names a file to which every start appends one line
-// describing what it saw, for the test to check.
+// describing what it saw, for the test to check; VEK_FAKE_LTSPICE_HOLD names a file the stand-in
+// waits for (at most a minute) before it does anything, after creating that name + ".started": a
+// test can interrupt the program that started it in the middle of a run.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +24,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -84,6 +88,11 @@ int main(int argc, char** argv) {
     if (!f) return 5;
     std::fprintf(f, "%s\n", line.c_str());
     std::fclose(f);
+  }
+
+  if (const char* hold = std::getenv("VEK_FAKE_LTSPICE_HOLD")) {
+    WriteAll(std::string(hold) + ".started", "");
+    for (int i = 0; i < 6000 && !fs::exists(hold, ec); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 
   // LTspice under Wine chatters on its standard output; the runner must keep that out of the

@@ -1,13 +1,22 @@
 // vek-cli spice-parse and spice-run as programs: exit code, stdout and stderr.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/json_reader.h"
@@ -162,6 +171,102 @@ TEST_F(SpiceCli, RunWithTheStandIn) {
   ASSERT_EQ(lines.size(), prefixes.size()) << full.out;
   for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(prefixes[i], 0), 0u) << lines[i];
   EXPECT_NE(full.err.find("does not exist"), std::string::npos) << full.err;
+}
+
+// Ctrl-C or SIGTERM during a run left the run's working folder (up to half a gigabyte for a long
+// import) in the temporary folder. vek-cli removes its temporaries before it ends with the signal's
+// exit status.
+TEST_F(SpiceCli, DebrisAfterInterruptionIsRemovedOnSignals) {
+  const fs::path tmp = dir.path() / "tmp";
+  const fs::path release = dir.path() / "release";
+  const std::string prepared = Write("prepared.log", "vekresvout: AVG(v(vout))=3.35 FROM 0 TO 1\n");
+  for (int sig : {SIGINT, SIGTERM}) {
+    fs::create_directory(tmp);
+    fs::remove(release);
+    fs::remove(release.string() + ".started");
+    const std::string tmpdir = "TMPDIR=" + tmp.string();
+    const std::string hold = "VEK_FAKE_LTSPICE_HOLD=" + release.string();
+    const std::string log = "VEK_FAKE_LTSPICE_LOG=" + prepared;
+    std::vector<std::string> env = {tmpdir, hold, log, "PATH=/usr/bin:/bin"};
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args = {VEK_CLI_PATH, "spice-run", "--kind",    "closed",        "--range",
+                                     "max",        "--batch",   "--ltspice", VEK_FAKE_LTSPICE};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // The stand-in has started: the run's working folder is there.
+    for (int i = 0; i < 6000 && !fs::exists(release.string() + ".started"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(release.string() + ".started"));
+    EXPECT_FALSE(fs::is_empty(tmp));
+    ASSERT_EQ(::kill(pid, sig), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    std::ofstream(release) << "";  // lets the orphaned stand-in end
+    ASSERT_TRUE(WIFEXITED(status)) << sig;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+    EXPECT_TRUE(fs::is_empty(tmp)) << sig << ": " << fs::directory_iterator(tmp)->path();
+    fs::remove_all(tmp);
+  }
+}
+
+// spice-parse blocked forever on a FIFO, read a 500 MB file halfway before refusing it, and an empty
+// or binary log passed without a word. Each is refused with the path and the cause.
+TEST_F(SpiceCli, SpiceParseOnFifosAndOversizedOrEmptyLogsIsRefused) {
+  const std::string fifo = (dir.path() / "pipe.log").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string big = (dir.path() / "big.log").string();
+  { std::ofstream(big) << "x"; }
+  fs::resize_file(big, (std::uintmax_t{300} << 20));  // sparse: nothing of it is stored
+  const std::string empty = Write("empty.log", "");
+  const std::string binary = Write("binary.log", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+  const struct {
+    std::string path;
+    const char* cause;
+  } rows[] = {{fifo, "it is not a regular file"},
+              {big, "the file is larger than 256 MB"},
+              {empty, "the file is empty"},
+              {binary, "it is not a text file"}};
+  for (const auto& row : rows) {
+    const ProgramResult r = Run({"spice-parse", row.path, "--range", "nom"});
+    EXPECT_EQ(r.exitCode, 2) << row.path;
+    EXPECT_EQ(r.err, "vek-cli: Cannot read the LTspice log \"" + row.path + "\": " + row.cause + "\n");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+// --ltspice naming a folder said it "does not exist".
+TEST_F(SpiceCli, LtspiceFolderIsNamedAsAFolder) {
+  const ProgramResult r = Run({"spice-run", "--kind", "open", "--range", "nom", "--ltspice", dir.path().string()});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("Cannot start LTspice \"" + dir.path().string() + "\": it is a folder, not the program"),
+            std::string::npos)
+      << r.err;
+}
+
+// spice-export exited 0 when a support file (ZOH.asy, TL431.asy) could not be written.
+TEST_F(SpiceCli, FailureReportedAsSuccessNoMoreForSupportFiles) {
+  const fs::path support = dir.path() / "TL431.asy";
+  std::ofstream(support) << "kept";
+  fs::permissions(support, fs::perms::owner_read);
+  const std::string out = (dir.path() / "x.asc").string();
+  const ProgramResult r = Run({"spice-export", "--kind", "closed", "--range", "nom", "-o", out, "--set", "top=1",
+                               "--set", "isolated=0", "--set", "erroramptype=1"});
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_EQ(r.err, "vek-cli: Cannot write \"" + support.string() +
+                       "\": the file is read-only; save under another "
+                       "name, or make it writable first\n");
+  EXPECT_TRUE(fs::exists(out));  // everything that could be written was
+  EXPECT_TRUE(fs::exists(dir.path() / "isolated.lib"));
 }
 
 }  // namespace

@@ -450,12 +450,17 @@ TEST_F(SpiceExportFiles, AnUnwritableSchematicIsReportedAndLeavesNothing) {
   EXPECT_TRUE(fs::is_directory(dir.path()));
 }
 
-TEST_F(SpiceExportFiles, SupportFilesThatCannotBeWrittenAreSkipped) {
+// A support file that could not be written fails the export (LTspice would miss it), although every
+// file that can be written still is.
+TEST_F(SpiceExportFiles, SupportFileNotWrittenIsAFailure) {
   const CSymbols s = SymbolsOf(D({{"isolated", 0}, {"amp", 2}}));
   const fs::path nowhere = dir.path() / "no-such-folder";
-  EXPECT_TRUE(WriteSpiceSchematic(true, false, s, Schematic(), nowhere.string(), 12, 0.3));
+  std::string error;
+  EXPECT_FALSE(WriteSpiceSchematic(true, false, s, Schematic(), nowhere.string(), 12, 0.3, &error));
   EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"tmp_sim.asc"});
   EXPECT_NE(ReadFile(Schematic()).find("SYMBOL LMV431 "), std::string::npos);
+  EXPECT_EQ(error.rfind("Cannot write \"" + nowhere.string() + "/", 0), 0u) << error;
+  EXPECT_NE(error.find(": No such file or directory"), std::string::npos) << error;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -502,7 +507,7 @@ TEST_F(SpiceExportCli, RefusesIncompleteOrWrongOptionsAndUnwritableFiles) {
        "--kind given twice"},
       {{"spice-export", "--kind", "open", "--range", "nom", "-o", "/no-such-vek-folder/x.asc"},
        2,
-       "cannot write the LTspice schematic '/no-such-vek-folder/x.asc'"},
+       "Cannot write \"/no-such-vek-folder/x.asc\": No such file or directory"},
   };
   for (const Case& c : cases) {
     const ProgramResult r = Run(c.args);

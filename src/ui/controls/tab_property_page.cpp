@@ -2,12 +2,24 @@
 
 #include <QMouseEvent>
 
+#include "model/symbol_entry.h"
+#include "ui/input/input_messages.h"
+
 namespace vek {
 
 namespace {
 
 bool ValidOrdinal(int ordinal) {
   return ordinal >= 0 && ordinal < kSymbolCount;
+}
+
+// The entry rule vek-cli's --set applies as well: a value the core refuses is not stored, the user is
+// told why, and the design keeps what it had.
+bool AcceptEntry(QWidget* parent, const CSymbol& symbol, double value) {
+  const auto refused = RefusedEntry(symbol, value);
+  if (!refused) return true;
+  ShowInputMessage(parent, QMessageBox::Warning, QStringLiteral("Error"), QString::fromStdString(*refused));
+  return false;
 }
 
 }  // namespace
@@ -43,7 +55,12 @@ void CTabPropertyPage::OnEditDoubleMsg(CEditDouble* control, int ordinal) {
   const int flags = control->TakeFlags();
   CSymbol& sym = doc().symbols()[ordinal];
   if (flags & CEditExArg::kFlagEntered) {
-    sym.SetByUser(control->ReadValue());
+    const double entered = control->ReadValue();
+    if (!AcceptEntry(this, sym, entered)) {
+      control->SetValue(sym.value);
+      return;
+    }
+    sym.SetByUser(entered);
     doc().RecalculateAfterChange(ordinal);
   }
   if (flags & CEditExArg::kFlagRefresh) control->SetValue(sym.value);
@@ -56,12 +73,15 @@ void CTabPropertyPage::OnComboBoxVekMsg(CComboBoxVek* control, int ordinal) {
   CSymbol& sym = doc().symbols()[ordinal];
   if (flags & CEditExArg::kKindCalculated) {
     sym.RevertToCalculated();
-  } else if (flags & CEditExArg::kKindLowerPreferred) {
-    sym.SetByUser(control->lowerPreferred());
-  } else if (flags & CEditExArg::kKindUpperPreferred) {
-    sym.SetByUser(control->upperPreferred());
   } else {
-    sym.SetByUser(control->ReadValue());
+    const double entered = (flags & CEditExArg::kKindLowerPreferred)   ? control->lowerPreferred()
+                           : (flags & CEditExArg::kKindUpperPreferred) ? control->upperPreferred()
+                                                                       : control->ReadValue();
+    if (!AcceptEntry(this, sym, entered)) {
+      control->SetValue(sym.value, sym.userSet ? CEditExArg::kKindTyped : CEditExArg::kKindCalculated);
+      return;
+    }
+    sym.SetByUser(entered);
   }
   doc().RecalculateAfterChange(ordinal);
 }

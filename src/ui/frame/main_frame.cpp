@@ -32,6 +32,7 @@
 #include "bode/bode3_import.h"
 #include "bode/bodex_export.h"
 #include "control/loop_verdict.h"
+#include "model/file_replace.h"
 #include "model/reporter.h"
 #include "ui/frame/app_settings.h"
 #include "ui/frame/frame_status_bar.h"
@@ -297,9 +298,12 @@ void CMainFrame::OnTitleChanged(const QString& title) {
 
 // --- documents ---
 
-bool CMainFrame::OpenDesign(const QString& path, QString* error) {
+bool CMainFrame::OpenDesign(const QString& path, QString* error, QStringList* repairs) {
   std::string reason;
-  const bool ok = doc().OpenDocument(LocalPath(path), &reason);
+  CollectingReporter repaired;
+  const bool ok = doc().OpenDocument(LocalPath(path), &reason, &repaired);
+  if (repairs)
+    for (const std::string& line : repaired.messages) repairs->append(FromLocal(line));
   AfterDocumentReplaced();
   if (ok) {
     m_recent.Add(path);
@@ -313,7 +317,11 @@ bool CMainFrame::OpenDesign(const QString& path, QString* error) {
 
 bool CMainFrame::OpenDesignShowingErrors(const QString& path) {
   QString error;
-  if (OpenDesign(path, &error)) return true;
+  QStringList repairs;
+  if (OpenDesign(path, &error, &repairs)) {
+    if (!repairs.isEmpty()) QMessageBox::warning(this, QStringLiteral("Warning"), repairs.join(QLatin1Char('\n')));
+    return true;
+  }
   QMessageBox::critical(this, QStringLiteral("Error"), error);
   return false;
 }
@@ -387,7 +395,16 @@ bool CMainFrame::FileSaveAs() {
 bool CMainFrame::SaveTo(const QString& path) {
   std::string reason;
   if (!doc().SaveDocument(LocalPath(path), &reason)) {
-    // The design stays modified, so nothing is lost by a failed save.
+    // The design stays modified, so nothing is lost by a failed save. A read-only file protects a
+    // released design: it stays as it is, and the design can go to a new file instead.
+    if (IsReadOnlyFile(LocalPath(path))) {
+      const QString question = FromLocal(reason) + QStringLiteral("\n\nSave the design under another name?");
+      const bool saveAs = m_askSaveAsForReadOnly
+                              ? m_askSaveAsForReadOnly(question)
+                              : QMessageBox::question(this, QStringLiteral("Error"), question,
+                                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+      return saveAs && FileSaveAs();
+    }
     QMessageBox::critical(this, QStringLiteral("Error"), FromLocal(reason));
     return false;
   }

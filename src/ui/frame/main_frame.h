@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include "ui/doc/doc_signals.h"
 #include "ui/frame/recent_files.h"
@@ -60,8 +61,9 @@ class CMainFrame : public QMainWindow {
   const CRecentFileList& recentFiles() const { return m_recent; }
 
   // Opens a design (command line, File Open, a recent file, a dropped file). On failure the design is
-  // back at its defaults and error receives the reason; no message is shown.
-  bool OpenDesign(const QString& path, QString* error);
+  // back at its defaults and error receives the reason; no message is shown. Values the file held
+  // that the design cannot take were repaired; repairs (when given) receives one line per repair.
+  bool OpenDesign(const QString& path, QString* error, QStringList* repairs = nullptr);
   // The same with the failure shown in a message box.
   bool OpenDesignShowingErrors(const QString& path);
 
@@ -72,6 +74,9 @@ class CMainFrame : public QMainWindow {
   bool SaveModified();
   // Save As asks for the path through this instead of the file dialog when set.
   void SetSavePathChooser(std::function<QString()> chooser) { m_chooseSavePath = std::move(chooser); }
+  // A save onto a read-only design asks through this (the reason shown) whether to save under another
+  // name, instead of the message box, when set.
+  void SetReadOnlyPrompt(std::function<bool(const QString&)> ask) { m_askSaveAsForReadOnly = std::move(ask); }
 
   void FileNew();
   void FileOpen();
@@ -133,6 +138,7 @@ class CMainFrame : public QMainWindow {
   CFrameStatusBar* m_status = nullptr;
   CRecentFileList m_recent;
   std::function<QString()> m_chooseSavePath;
+  std::function<bool(const QString&)> m_askSaveAsForReadOnly;
   bool m_firstShown = false;
   std::unique_ptr<IUpdatePrompts> m_prompts;
   CUpdateCheck* m_updateCheck = nullptr;

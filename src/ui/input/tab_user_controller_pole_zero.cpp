@@ -112,15 +112,11 @@ void CTabUserControllerPoleZero::OnUpdate(int hint) {
     if (type != kTypeIII && s.isolated.enumValue != kIsolated) {
       EnableRadios(m_ot, true, true);
     } else {
-      // A transconductance amplifier cannot build a Type III network, nor drive the optocoupler.
+      // A transconductance amplifier cannot build a Type III network, nor drive the optocoupler. The
+      // recalculation already chose the op-amp; a refresh only shows, it never recalculates.
       EnableRadios(m_ot, true, false);
-      const double before = s.ot.value;
-      s.ot.SetCalculatedEnum(kOpAmp);
-      // The results on every page were just calculated for the transconductance amplifier; they must
-      // not stay on screen beside an op-amp. The second pass finds ot at 0 and changes nothing.
-      if (s.ot.value != before) doc().RecalculateAfterChange(kHintAll);
     }
-    if (gm) gm->setEnabled(s.ot.value == kTransconductance);
+    if (gm) gm->setEnabled(s.ot.enumValue == kTransconductance);
   }
 
   // 5.

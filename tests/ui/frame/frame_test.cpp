@@ -32,6 +32,7 @@
 #include "ui/frame/plb_status.h"
 #include "ui/frame/vek_view_log.h"
 #include "ui/frame/window_placement.h"
+#include "ui/input/input_messages.h"
 #include "ui/input/vek_view_user.h"
 #include "ui/review/review_pages.h"
 #include "ui/review/vek_view_review.h"
@@ -396,6 +397,116 @@ class FrameTest : public QObject {
     right->setSizes({100, right->height() - 100});  // as a drag of the bar would
     f.frame.KeepMessagePaneHeight();
     QCOMPARE(f.frame.reviewView()->height(), right->height() - kMessagePaneHeight);
+  }
+
+  // --- robustness: what a file or an entry holds ---
+
+  // A three-line design whose ot is NaN crashed the window every time: the controller page compared
+  // s.ot.value != before, always true for NaN, and recalculated from its own refresh until the stack
+  // overflowed. The design opens, with ot back at a member and the repair told.
+  void WindowCrashOnNanOt_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("Type III analog") << QStringLiteral("window_crash_nan_ot.vek");
+    QTest::newRow("isolated analog") << QStringLiteral("window_crash_nan_ot_isolated.vek");
+  }
+  void WindowCrashOnNanOt() {
+    QFETCH(QString, fixture);
+    Frame f;
+    f.frame.resize(1306, 856);
+    f.frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.frame));
+    QString error;
+    QStringList repairs;
+    QVERIFY2(f.frame.OpenDesign(QStringLiteral(VEK_TEST_DATA_DIR "/") + fixture, &error, &repairs), qPrintable(error));
+    QCOMPARE(f.doc.symbols().ot.value, 0.0);
+    QCOMPARE(repairs.size(), 1);
+    QVERIFY2(repairs[0].contains(QStringLiteral("ot held nan, which is not one of its members (0 or 1)")),
+             qPrintable(repairs[0]));
+  }
+
+  // The rule behind the crash: no value of any symbol makes a view recalculate from its refresh.
+  // Every symbol in turn is given values no entry or file can give it any more (the repair on loading
+  // is bypassed), and the whole window is refreshed: nothing recalculates and nothing crashes.
+  void RefreshNeverRecalculatesWhateverASymbolHolds() {
+    Frame f;
+    f.frame.resize(1306, 856);
+    f.frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.frame));
+    CSymbols& s = f.doc.symbols();
+    for (int i = 0; i < CSymbols::size(); ++i) {
+      const CSymbol saved = s[i];
+      for (double hostile : {kNan, kInf, -kInf, 99.0, -1e300}) {
+        s[i].Restore(hostile, hostile, true);
+        const int before = s.calculationCounter;
+        f.doc.UpdateAllViews(kHintAll);
+        QVERIFY2(s.calculationCounter == before,
+                 qPrintable(QStringLiteral("%1 = %2").arg(QString::fromStdString(s[i].name)).arg(hostile)));
+      }
+      s[i] = saved;
+    }
+  }
+
+  // The window refuses a non-finite entry with the words vek-cli uses for --set, and keeps the value.
+  void NonFiniteInputIsRefusedInTheWindow() {
+    Frame f;
+    f.frame.resize(1306, 856);
+    f.frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.frame));
+    QStringList shown;
+    const InputMessageBox previous = SetInputMessageBox(
+        [&](QWidget*, QMessageBox::Icon, const QString&, const QString& text) { shown.append(text); });
+    auto* vout = f.frame.inputView()->findChild<CEditDouble*>(QStringLiteral("Vout"));
+    QVERIFY(vout != nullptr);
+    vout->setFocus();
+    vout->selectAll();
+    QTest::keyClicks(vout, QStringLiteral("5"));
+    QCOMPARE(f.doc.symbols().Vout.value, 5.0);
+    for (const char* typed : {"nan", "inf", "-inf"}) {
+      vout->selectAll();
+      QTest::keyClicks(vout, QString::fromLatin1(typed));
+      QVERIFY2(std::isfinite(f.doc.symbols().Vout.value), typed);
+    }
+    SetInputMessageBox(previous);
+    QVERIFY(shown.contains(QStringLiteral("invalid value nan for Vout: expected a finite number")));
+    QVERIFY(shown.contains(QStringLiteral("invalid value inf for Vout: expected a finite number")));
+    QVERIFY(shown.contains(QStringLiteral("invalid value -inf for Vout: expected a finite number")));
+  }
+
+  // Saving over a read-only design replaced it silently. The window says why and offers Save As;
+  // the released file stays as it was.
+  void ReadOnlyDesignIsNotReplacedAndSaveAsIsOffered() {
+    QTemporaryDir dir;
+    const QString released = dir.filePath(QStringLiteral("released.vek"));
+    Frame f;
+    f.frame.SetSavePathChooser([&] { return released; });
+    QVERIFY(f.frame.FileSaveAs());
+    QVERIFY(QFile::setPermissions(released, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QFile before(released);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray content = before.readAll();
+    before.close();
+
+    f.doc.symbols().Vout.SetByUser(12.0);
+    f.doc.RecalculateAfterChange(f.doc.symbols().Vout.ordinal);
+    QString question;
+    f.frame.SetReadOnlyPrompt([&](const QString& q) {
+      question = q;
+      return false;
+    });
+    QVERIFY(!f.frame.FileSave());
+    QVERIFY2(question.contains(QStringLiteral("read-only")), qPrintable(question));
+    QVERIFY(question.contains(QStringLiteral("Save the design under another name?")));
+    QVERIFY(f.doc.modified());
+
+    const QString copy = dir.filePath(QStringLiteral("copy.vek"));
+    f.frame.SetSavePathChooser([&] { return copy; });
+    f.frame.SetReadOnlyPrompt([](const QString&) { return true; });
+    QVERIFY(f.frame.FileSave());
+    QVERIFY(QFile::exists(copy));
+    QVERIFY(!f.doc.modified());
+    QFile after(released);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), content);
   }
 
   // --- the program ---

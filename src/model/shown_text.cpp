@@ -1,4 +1,4 @@
-#include "bode/shown_text.h"
+#include "model/shown_text.h"
 
 namespace vek {
 
