@@ -218,5 +218,93 @@ INSTANTIATE_TEST_SUITE_P(
         Network{"ForwardDirectTypeIII", {{"top", kForward}, {"isolated", kIsolated}, {"Vs", 48}, {"Vout", 3.3}}}),
     [](const ::testing::TestParamInfo<Network>& i) { return std::string(i.param.name); });
 
+// ---------------------------------------------------------------------------------------------
+// The design of a network with the direct LED path: with the simulated network in place of Vek's
+// compensator, the loop must cross at Fx with the demanded phase margin; where the bias limit makes
+// that impossible, Rled says so and the loop indeed crosses well above Fx.
+
+struct DirectPathDesign {
+  const char* name;
+  std::vector<std::pair<const char*, double>> sets;
+  bool reachable;
+};
+
+void PrintTo(const DirectPathDesign& d, std::ostream* os) {
+  *os << d.name;
+}
+
+struct Crossing {
+  double freq = 0.0;
+  double phaseMarginDeg = 0.0;
+};
+
+// The first 0 dB crossing of Vek's plant times the simulated compensator, interpolated on log f.
+Crossing SimulatedLoopCrossing(const CSymbols& s, const std::vector<AcPoint>& comp) {
+  std::vector<double> freqs;
+  for (const AcPoint& p : comp) freqs.push_back(p.freq);
+  FrequencyResponse plant;
+  EvaluateResponse(s, freqs, plant);
+  Crossing c;
+  for (std::size_t i = 1; i < comp.size(); ++i) {
+    const double g0 = plant.PlantGain[i - 1] + comp[i - 1].gainDb;
+    const double g1 = plant.PlantGain[i] + comp[i].gainDb;
+    if (g0 > 0.0 && g1 <= 0.0) {
+      const double t = g0 / (g0 - g1);
+      c.freq = std::pow(10.0, std::log10(freqs[i - 1]) + t * (std::log10(freqs[i]) - std::log10(freqs[i - 1])));
+      const double p0 = plant.PlantPhase[i - 1] * kDegreesPerRadian + comp[i - 1].phaseDeg;
+      const double p1 = plant.PlantPhase[i] * kDegreesPerRadian + comp[i].phaseDeg;
+      c.phaseMarginDeg = 180.0 + PhaseDifference(p0 + t * (p1 - p0), 0.0);
+      return c;
+    }
+  }
+  return c;
+}
+
+class DirectPathAgainstNgspice : public ::testing::TestWithParam<DirectPathDesign> {
+ protected:
+  void SetUp() override {
+    if (!NgspiceAvailable()) GTEST_SKIP() << "ngspice is not installed";
+  }
+};
+
+TEST_P(DirectPathAgainstNgspice, LoopCrossesAtFxWithTheDemandedMargin) {
+  const DirectPathDesign& d = GetParam();
+  CVekDoc doc;
+  Apply(doc, Flyback(d.sets));
+  const CSymbols& s = doc.symbols();
+  ASSERT_EQ(s.Vz.value, 0.0);  // no zener: the LED runs from the output
+  const std::vector<AcPoint> comp =
+      RunAcSweep(NetworkCircuit(s), "-v(ctrl)/v(vout)", s.Fx.value / 4, s.Fs.value / 2, 200);
+  ASSERT_FALSE(comp.empty());
+  const Crossing c = SimulatedLoopCrossing(s, comp);
+  std::printf("[ measured ] %s: simulated loop crosses at %.0f Hz (Fx %.0f Hz) with %.2f deg (demanded %.0f)\n", d.name,
+              c.freq, s.Fx.value, c.phaseMarginDeg, s.Omd.value);
+  if (d.reachable) {
+    EXPECT_EQ(s.Rled.message, "");
+    EXPECT_LE(s.Rled.value, s.Rled_max.value);
+    EXPECT_GE(s.Rled.value, s.Rled.recommendedMin);
+    EXPECT_NEAR(c.freq / s.Fx.value, 1.0, 0.01);
+    EXPECT_NEAR(c.phaseMarginDeg, s.Omd.value, 0.5);
+  } else {
+    EXPECT_NE(s.Rled.message.find("Without a zener"), std::string::npos);
+    EXPECT_GT(s.Rled.recommendedMin, s.Rled_max.value);  // the gain needs more than the bias allows
+    EXPECT_GT(c.freq, 2 * s.Fx.value);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, DirectPathAgainstNgspice,
+    ::testing::Values(
+        DirectPathDesign{"Lmv431TypeII8k", {{"type", kTypeII}, {"Fx", 8000}}, true},
+        DirectPathDesign{"Lmv431TypeIII8k", {{"type", kTypeIII}, {"Fx", 8000}}, true},
+        DirectPathDesign{"Tl431TypeII8k", {{"erroramptype", 1}, {"Vout", 5}, {"type", kTypeII}, {"Fx", 8000}}, true},
+        DirectPathDesign{"Tl431TypeIII8k", {{"erroramptype", 1}, {"Vout", 5}, {"type", kTypeIII}, {"Fx", 8000}}, true},
+        // A lower pull-up voltage lowers the direct path's gain: Rled reaches Rled_max.
+        DirectPathDesign{"Tlv431LowPullup", {{"erroramptype", 0}, {"type", kTypeII}, {"Vpullup", 2.5}}, true},
+        // The reported design: 8 V pull-up over 0.67 V of LED headroom.
+        DirectPathDesign{"ReportedTypeII", {{"type", kTypeII}}, false},
+        DirectPathDesign{"ReportedTypeIII", {{"type", kTypeIII}}, false}),
+    [](const ::testing::TestParamInfo<DirectPathDesign>& i) { return std::string(i.param.name); });
+
 }  // namespace
 }  // namespace vek
