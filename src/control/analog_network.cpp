@@ -342,6 +342,14 @@ void DirectPathParts(CSymbols& s) {
   const double r1 = s.R1.value;
   const double ctrRpullup = s.CTR.value * s.Rpullup.value;
 
+  // A placement that is invalid already (a negative zero, no integrator), an optocoupler without
+  // gain or an LED without headroom has its own fault; the network stays as for a held anode.
+  const bool placed = wp0 > 0.0 && t1 > 0.0 && (!typeIII || (t2 > 0.0 && tp > 0.0));
+  const bool biased = ctrRpullup > 0.0 && std::isfinite(ctrRpullup) && s.Rled_max.value > 0.0;
+  if (!placed || !biased) {
+    HeldAnodeParts(s, ctrRpullup / s.Rled.value);
+    return;
+  }
   const double cLimit = LargestDirectPathShare(t1, t2, tp, typeIII);
   const double headroomRled = s.Rled.calculated;  // three quarters of Rled_max
   const double rledForGain = ctrRpullup / (wp0 * kDirectPathShare * cLimit);

@@ -716,5 +716,18 @@ TEST(DirectPathNetwork, TooStrongWithinTheBiasLimitSaysSoOnRled) {
   EXPECT_LT(s.Fcz1actual.value, 50.0);
 }
 
+TEST(DirectPathNetwork, AnInvalidPlacementKeepsTheHeldAnodeNetwork) {
+  // A negative zero (more lead asked for than one zero gives) carries its own message; Rled stays
+  // at three quarters of its maximum and says nothing.
+  CSymbols s = Isolated(kTypeII, {5000.0, -500.0, 10000.0, 0.0, 0.0});
+  Set(s.Vout, 5.0);
+  ComputeComponentValues(s);
+  EXPECT_EQ(s.Rled.message, "");
+  EXPECT_DOUBLE_EQ(s.Rled.value, 0.75 * s.Rled_max.value);
+  const double k = 1.25 * 1000.0 / s.Rled.value;
+  ExpectRel(s.C1.value, k / (kTwoPi * 5000.0 * s.R1.value), "C1");
+  ExpectRel(s.R2.value, kTwoPi * 5000.0 * s.R1.value / (kTwoPi * -500.0 * k), "R2");
+}
+
 }  // namespace
 }  // namespace vek
