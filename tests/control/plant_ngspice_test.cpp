@@ -4,9 +4,8 @@
 // component values and simulated by ngspice, against Vek's plant response below Fs/10. Skipped when
 // ngspice is not installed.
 //
-// Known differences between the two models, each inside the 1 dB / 5 degree bands (measured with
-// the resistances entered below: buck 0.55 dB / 1.6 deg, buck 5 V 10 A 0.79 dB / 4.0 deg, the
-// isolated stages 0.15 dB / 1.6 deg at most):
+// Known differences between the two models, each inside the 1 dB / 5 degree bands (measured: buck
+// 0.56 dB / 1.8 deg, buck 5 V 10 A 0.79 dB / 4.0 deg, the isolated stages 0.38 dB / 3.8 deg at most):
 // - modulator gain: the buck's switch node swings from Vin down to -Vdiode, so the averaged switch
 //   gives (Vin + Vdiode)/Vramp where Vek uses Vin/Vramp (0.42 dB at 12 V with 0.6 V of diode drop);
 //   the isolated stages have a diode conducting in both states and give Vin/Np/Vramp like Vek;
@@ -150,11 +149,9 @@ INSTANTIATE_TEST_SUITE_P(EnteredResistances, PlantAgainstNgspice,
                                            Stage{"PushPull", kPushPull, With(k48V, kResistances)}),
                          [](const ::testing::TestParamInfo<Stage>& i) { return std::string(i.param.name); });
 
-// With the resistances Vek sizes itself the plant's damping is computed before the loss budget
-// replaces Rswitch, Rxtp and Rxts, so Q belongs to resistances the design no longer shows (default
-// buck: Q 2.62 against 2.79 from the shown parts; half bridge at 48 V: 1.02 against 2.13). Enabled
-// once the plant is computed with the resistances the design ends up showing.
-INSTANTIATE_TEST_SUITE_P(DISABLED_DesignedResistances, PlantAgainstNgspice,
+// The resistances Vek sizes itself, which the loss budget settles together with the duty cycle:
+// the plant must be damped by the values the design ends up showing.
+INSTANTIATE_TEST_SUITE_P(DesignedResistances, PlantAgainstNgspice,
                          ::testing::Values(Stage{"Buck", kBuck, {}}, Stage{"Buck5V10A", kBuck, k12V5V10A},
                                            Stage{"Forward", kForward, k48V},
                                            Stage{"TwoSwitchForward", kTwoSwitchForward, k48V},
