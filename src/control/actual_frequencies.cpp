@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <numbers>
 #include <utility>
 
@@ -54,7 +56,9 @@ void NonIsolatedActual(CSymbols& s) {
 }
 
 // The shunt reference with the optocoupler: its gain CTR*Rpullup/Rled scales the integrator; the
-// pull-up with Copto and C2 gives the first pole. Computed for both types.
+// pull-up with Copto and C2 gives the first pole. Computed for both types. With the LED's anode held
+// by a zener the zeros are R2-C1's and (R1 + R3)-C3's; without one the direct LED path adds R1 C1 to
+// the network's numerator (DirectPathNumerator), whose roots are the zeros as built.
 void IsolatedActual(CSymbols& s) {
   const double r1 = s.R1.value;
   const double r3 = s.R3.value;
@@ -65,6 +69,23 @@ void IsolatedActual(CSymbols& s) {
   s.Fcp2actual.SetCalculated(1.0 / (kTwoPi * r3 * c3));
   s.Fcz1actual.SetCalculated(1.0 / (kTwoPi * s.R2.value * c1));
   s.Fcz2actual.SetCalculated(1.0 / (kTwoPi * (r3 + r1) * c3));
+  if (!HasDirectLedPath(s)) return;
+
+  const DirectPathZeros n = DirectPathNumerator(s);
+  if (s.type.enumValue != kTypeIII) {
+    s.Fcz1actual.SetCalculated(1.0 / (kTwoPi * n.a1));
+    return;
+  }
+  // With positive parts the two zeros are always real: the discriminant is at least
+  // (R2 C1 - C3 (R1 + R3) + R1 C1)^2 + 4 R1 C1 R1 C3.
+  const double disc = std::max(n.a1 * n.a1 - 4.0 * n.a2, 0.0);
+  // Each zero keeps the name of the branch it comes from when the direct path is small: the
+  // second is the one nearer (R1 + R3)-C3's.
+  const double larger = 0.5 * (n.a1 + std::sqrt(disc));
+  const double smaller = n.a2 / larger;
+  const bool secondFaster = (r1 + r3) * c3 <= s.R2.value * c1;
+  s.Fcz1actual.SetCalculated(1.0 / (kTwoPi * (secondFaster ? larger : smaller)));
+  s.Fcz2actual.SetCalculated(1.0 / (kTwoPi * (secondFaster ? smaller : larger)));
 }
 
 }  // namespace

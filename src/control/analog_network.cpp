@@ -1,6 +1,7 @@
 #include "control/analog_network.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 #include <utility>
 
@@ -38,6 +39,15 @@ constexpr double kDividerCurrentMin = 0.00015;
 constexpr double kDividerCurrentMax = 1.0;
 constexpr double kR1DissipationMax = 0.06;
 
+// The direct LED path may take this share of the largest gain it can have; R2 (and R3-C3) the rest.
+constexpr double kDirectPathShare = 0.75;
+
+constexpr const char* kDirectPathMessage =
+    "Without a zener the LED is fed from the output through Rled, a direct path with the gain CTR*Rpullup/Rled, "
+    "which the LED's bias (Rled at most Rled_max) keeps at about (Vpullup - Vce_sat)/(Vout - Vf - Vref) or more. "
+    "That is more than the loop needs at the crossover frequency: the network cannot give the placed zeros and "
+    "the loop crosses above Fx. Consider: adding a zener pre-regulator, lowering Vpullup or raising the "
+    "crossover frequency.";
 constexpr const char* kSecondZeroMessage =
     "Compensator second zero cannot be placed below compensator second pole scaled by Vref/Vout using this "
     "compensation network. Try changing to operational voltage amplifier.";
@@ -253,15 +263,122 @@ void DividerDissipation(CSymbols& s) {
 }
 
 // The reference integrates through R1 and R2-C1; the optocoupler stage adds its gain
-// K = CTR*Rpullup/Rled and the first pole, formed by Rpullup with Copto and C2.
-void IsolatedNetworkParts(CSymbols& s) {
+// K = CTR*Rpullup/Rled and the first pole, formed by Rpullup with Copto and C2. With a zener the
+// LED's anode is held still and K scales the reference's network alone. Without one the LED also
+// sees the output directly, so its current is v_out (1 + Zf/Zin)/Rled: the direct path adds K to the
+// network's gain (DirectPathParts). Until then, the network as if the anode were held.
+void HeldAnodeParts(CSymbols& s, double k) {
   const double wp0 = W(s.Fcp0);
   const double wz1 = W(s.Fcz1);
-  const double wp1 = W(s.Fcp1);
   const double r1 = s.R1.value;
-  const double k = s.CTR.value * s.Rpullup.value / s.Rled.value;
   s.R2.SetCalculated(wp0 * r1 / (wz1 * k));
   s.C1.SetCalculated(k / (wp0 * r1));
+  if (s.type.enumValue == kTypeIII) {
+    // R3-C3 across R1 gives the second zero and pole.
+    const double wz2 = W(s.Fcz2);
+    const double wp2 = W(s.Fcp2);
+    s.C3.SetCalculated((wp2 - wz2) / (wp2 * r1 * wz2));
+    s.R3.SetCalculated(wz2 * r1 / (wp2 - wz2));
+  }
+}
+
+// The network with the direct LED path, written with time constants: c = R1 C1 = K/wp0 (the
+// direct path's share), x = R2 C1, u = C3 (R1 + R3), tp = R3 C3. The placed compensator
+// wp0/s (1 + s t1)(1 + s t2)/(1 + s tp) equals K (1 + Zf/Zin) when
+//   x + u = t1 + t2 - c   and   x u = t1 t2 - c tp,
+// so x and u are the roots of a quadratic (Type II: tp = t2 = u = 0, x = t1 - c).
+struct DirectPathSplit {
+  bool realisable = false;
+  double x = 0.0;
+  double u = 0.0;
+};
+
+// The pair that reduces to the held-anode network's x = t1, u = t2 as c goes to 0.
+DirectPathSplit SplitDirectPath(double t1, double t2, double tp, double c, bool typeIII) {
+  DirectPathSplit r;
+  if (!typeIII) {
+    r.x = t1 - c;
+    r.realisable = r.x > 0.0 && c > 0.0;
+    return r;
+  }
+  const double sum = t1 + t2 - c;
+  const double product = t1 * t2 - c * tp;
+  const double disc = sum * sum - 4.0 * product;
+  if (!(disc >= 0.0) || !(product > 0.0) || !(sum > 0.0) || !(c > 0.0)) return r;
+  const double root = std::sqrt(disc);
+  const double larger = 0.5 * (sum + root);
+  const double smaller = product / larger;
+  r.u = t2 <= t1 ? smaller : larger;
+  r.x = t2 <= t1 ? larger : smaller;
+  // C3 needs u above tp: the second zero below the second pole.
+  r.realisable = r.x > 0.0 && r.u > tp;
+  return r;
+}
+
+// The largest direct-path share c that still leaves the network realisable with real zeros: below
+// t1 (Type II: R2 positive); for Type III below both t1 + t2 - 2 tp and t1 t2 / tp, and below the
+// first c at which the two zeros turn into a complex pair. Zero when no direct path fits (a double
+// zero placed on the L-C resonance turns complex at once).
+double LargestDirectPathShare(double t1, double t2, double tp, bool typeIII) {
+  if (!typeIII) return t1;
+  double limit = std::min(t1 + t2 - 2.0 * tp, t1 * t2 / tp);
+  // The discriminant (t1 + t2 - c)^2 - 4 (t1 t2 - c tp) is zero at c = t1 + t2 - 2 tp -+ 2 sqrt((tp - t1)(tp - t2)).
+  const double radicand = (tp - t1) * (tp - t2);
+  if (radicand >= 0.0) limit = std::min(limit, t1 + t2 - 2.0 * tp - 2.0 * std::sqrt(radicand));
+  return std::max(limit, 0.0);
+}
+
+// Without a zener the direct path fixes the network's gain above its zeros at no less than K, so Rled
+// follows from the gain the loop needs at the crossover: no lower than the value that leaves the direct
+// path three quarters of the largest share it may take (R2, and R3-C3, supply the rest), and never above
+// the bias limit Rled_max. The zeros are then placed with the direct path's term included. Where even
+// Rled_max leaves the direct path too strong, the network stays as for a held anode and Rled says so.
+void DirectPathParts(CSymbols& s) {
+  const bool typeIII = s.type.enumValue == kTypeIII;
+  const double wp0 = W(s.Fcp0);
+  const double t1 = 1.0 / W(s.Fcz1);
+  const double t2 = typeIII ? 1.0 / W(s.Fcz2) : 0.0;
+  const double tp = typeIII ? 1.0 / W(s.Fcp2) : 0.0;
+  const double r1 = s.R1.value;
+  const double ctrRpullup = s.CTR.value * s.Rpullup.value;
+
+  // A placement that is invalid already (a negative zero, no integrator), an optocoupler without
+  // gain or an LED without headroom has its own fault; the network stays as for a held anode.
+  const bool placed = wp0 > 0.0 && t1 > 0.0 && (!typeIII || (t2 > 0.0 && tp > 0.0));
+  const bool biased = ctrRpullup > 0.0 && std::isfinite(ctrRpullup) && s.Rled_max.value > 0.0;
+  if (!placed || !biased) {
+    HeldAnodeParts(s, ctrRpullup / s.Rled.value);
+    return;
+  }
+  const double cLimit = LargestDirectPathShare(t1, t2, tp, typeIII);
+  const double headroomRled = s.Rled.calculated;  // three quarters of Rled_max
+  const double rledForGain = ctrRpullup / (wp0 * kDirectPathShare * cLimit);
+  s.Rled.SetCalculated(std::min(std::max(headroomRled, rledForGain), s.Rled_max.value));
+  const double rledLeast = ctrRpullup / (wp0 * cLimit);
+  if (std::isfinite(rledLeast)) s.Rled.recommendedMin = rledLeast;
+
+  double k = ctrRpullup / s.Rled.value;
+  const double c = k / wp0;
+  const DirectPathSplit split = SplitDirectPath(t1, t2, tp, c, typeIII);
+  if (!split.realisable || !(c < cLimit)) {
+    // Nothing within the bias limit gives the placed response: keep the LED's bias headroom and
+    // say what would.
+    s.Rled.SetCalculated(headroomRled);
+    k = ctrRpullup / s.Rled.value;
+    s.Rled.message = kDirectPathMessage;
+    HeldAnodeParts(s, k);
+    return;
+  }
+  s.C1.SetCalculated(c / r1);
+  s.R2.SetCalculated(split.x / s.C1.value);
+  if (typeIII) {
+    s.C3.SetCalculated((split.u - tp) / r1);
+    s.R3.SetCalculated(tp / s.C3.value);
+  }
+}
+
+void IsolatedNetworkParts(CSymbols& s) {
+  const double wp1 = W(s.Fcp1);
   s.C2.SetCalculated(1.0 / (wp1 * s.Rpullup.value) - s.Copto.value);
 
   if (s.C2.value < kMinPullupCap) {
@@ -272,12 +389,10 @@ void IsolatedNetworkParts(CSymbols& s) {
     s.Copto.message = poleNearCrossover ? kOptoBandwidthPhaseMessage : kOptoBandwidthMessage;
   }
 
-  if (s.type.enumValue == kTypeIII) {
-    // R3-C3 across R1 gives the second zero and pole.
-    const double wz2 = W(s.Fcz2);
-    const double wp2 = W(s.Fcp2);
-    s.C3.SetCalculated((wp2 - wz2) / (wp2 * r1 * wz2));
-    s.R3.SetCalculated(wz2 * r1 / (wp2 - wz2));
+  if (HasDirectLedPath(s)) {
+    DirectPathParts(s);
+  } else {
+    HeldAnodeParts(s, s.CTR.value * s.Rpullup.value / s.Rled.value);
   }
 }
 
@@ -292,6 +407,24 @@ void IsolatedNetwork(CSymbols& s) {
 }
 
 }  // namespace
+
+bool HasDirectLedPath(const CSymbols& s) {
+  return s.isolated.enumValue == kIsolated && !(s.Vz.value > 0.0);
+}
+
+DirectPathZeros DirectPathNumerator(const CSymbols& s) {
+  const double r1 = s.R1.value;
+  const double c1 = s.C1.value;
+  DirectPathZeros z;
+  z.a1 = s.R2.value * c1 + r1 * c1;
+  if (s.type.enumValue == kTypeIII) {
+    const double r3 = s.R3.value;
+    const double c3 = s.C3.value;
+    z.a1 += c3 * (r1 + r3);
+    z.a2 = r1 * r3 * c1 * c3 + s.R2.value * c1 * c3 * (r1 + r3);
+  }
+  return z;
+}
 
 bool ZerosExchanged(double wp1, double wz1, double wp2, double wz2) {
   const bool naturalHolds = wp1 > wz1 && wp2 > wz2;

@@ -22,4 +22,18 @@ void ComputeAnalogNetwork(CSymbols& s);
 // one, the zeros change places. Angular or ordinary frequencies alike; the comparisons are strict.
 bool ZerosExchanged(double wp1, double wz1, double wp2, double wz2);
 
+// True for an isolated network without a zener pre-regulator: the LED's anode then follows the
+// output through Rled, so the LED current has a direct path beside the reference's,
+// i = v_out (1 + Zf/Zin)/Rled, and the network's zeros move with it.
+bool HasDirectLedPath(const CSymbols& s);
+
+// The numerator 1 + a1 s + a2 s^2 of such a network's 1 + Zf/Zin (times s R1 C1 and, for Type III,
+// 1 + s R3 C3), from its component values: a1 = R2 C1 + C3 (R1 + R3) + R1 C1 and
+// a2 = R1 R3 C1 C3 + R2 C1 C3 (R1 + R3). Type II has a2 = 0.
+struct DirectPathZeros {
+  double a1 = 0.0;
+  double a2 = 0.0;
+};
+DirectPathZeros DirectPathNumerator(const CSymbols& s);
+
 }  // namespace vek

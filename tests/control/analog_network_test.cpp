@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -627,6 +628,105 @@ TEST(AnalogNetwork, ZeroTransferRatioFlowsThroughAsNonFiniteValues) {
   EXPECT_EQ(s.Rled.value, 0.0);
   EXPECT_TRUE(std::isnan(s.C1.value));  // K = 0 * Rpullup / 0
   EXPECT_TRUE(std::isnan(s.Fcp0actual.value));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Isolated network without zener (TL431 at 5 V): the LED is fed from the output, so its current is
+// v_out (1 + Zf/Zin)/Rled. The designed parts, put into that circuit, must give the placed response.
+
+using Complex = std::complex<double>;
+
+// The circuit's compensator from its parts: K (1 + Zf/Zin) over the pull-up pole, without Vek's
+// sign inversion.
+Complex DirectPathCircuit(const CSymbols& s, double f) {
+  const Complex jw(0.0, kTwoPi * f);
+  const Complex zf = s.R2.value + 1.0 / (jw * s.C1.value);
+  Complex zin = s.R1.value;
+  if (s.type.enumValue == kTypeIII) {
+    const Complex branch = s.R3.value + 1.0 / (jw * s.C3.value);
+    zin = zin * branch / (zin + branch);
+  }
+  const double k = s.CTR.value * s.Rpullup.value / s.Rled.value;
+  return k * (1.0 + zf / zin) / (1.0 + jw * s.Rpullup.value * (s.Copto.value + s.C2.value));
+}
+
+Complex PlacedCompensator(const Frequencies& p, bool typeIII, double f) {
+  const Complex jf(0.0, f);
+  Complex h = p.fcp0 / jf * (1.0 + jf / p.fcz1) / (1.0 + jf / p.fcp1);
+  if (typeIII) h *= (1.0 + jf / p.fcz2) / (1.0 + jf / p.fcp2);
+  return h;
+}
+
+struct DirectPathCase {
+  const char* name;
+  int type;
+  Frequencies f;
+};
+
+class DirectPathNetwork : public ::testing::TestWithParam<DirectPathCase> {};
+
+TEST_P(DirectPathNetwork, PartsGiveThePlacedResponseWithTheDirectPath) {
+  const DirectPathCase& c = GetParam();
+  CSymbols s = Isolated(c.type, c.f);
+  Set(s.Vout, 5.0);  // below the TL431's zener threshold
+  ComputeComponentValues(s);
+  ComputeActualFrequencies(s);
+  ASSERT_EQ(s.Vz.value, 0.0);
+  EXPECT_EQ(s.Rled.message, "");
+  EXPECT_GT(s.R2.value, 0.0);
+  EXPECT_LE(s.Rled.value, s.Rled_max.value);
+  EXPECT_GE(s.Rled.value, s.Rled.recommendedMin);
+  for (double f : {10.0, 100.0, 500.0, 1000.0, 3000.0, 10000.0, 50000.0}) {
+    const Complex ratio = DirectPathCircuit(s, f) / PlacedCompensator(c.f, c.type == kTypeIII, f);
+    EXPECT_NEAR(std::abs(ratio), 1.0, 1e-9) << f << " Hz";
+    EXPECT_NEAR(std::arg(ratio), 0.0, 1e-9) << f << " Hz";
+  }
+  // The actual frequencies, read back from the parts, are the placed ones.
+  ExpectRel(s.Fcp0actual.value, c.f.fcp0, "Fcp0actual");
+  ExpectRel(s.Fcz1actual.value, c.f.fcz1, "Fcz1actual");
+  if (c.type == kTypeIII) {
+    ExpectRel(s.Fcz2actual.value, c.f.fcz2, "Fcz2actual");
+    ExpectRel(s.Fcp2actual.value, c.f.fcp2, "Fcp2actual");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Isolated5V, DirectPathNetwork,
+    ::testing::Values(DirectPathCase{"TypeII", kTypeII, {5000.0, 500.0, 10000.0, 0.0, 0.0}},
+                      DirectPathCase{"TypeIII", kTypeIII, {20000.0, 500.0, 10000.0, 2000.0, 20000.0}},
+                      // A direct path too strong at 75 % of Rled_max: Rled rises towards the bias limit.
+                      DirectPathCase{"TypeIIRledRaised", kTypeII, {3000.0, 500.0, 10000.0, 0.0, 0.0}}),
+    [](const ::testing::TestParamInfo<DirectPathCase>& i) { return std::string(i.param.name); });
+
+TEST(DirectPathNetwork, TooStrongWithinTheBiasLimitSaysSoOnRled) {
+  // 1.115 V of LED headroom against a 4.75 V pull-up swing: the direct path's gain is at least about
+  // 4.3 (5.4 with the bias current), the loop needs 0.1 above the zero.
+  CSymbols s = Isolated(kTypeII, kIsolatedPlacement);
+  Set(s.Vout, 5.0);
+  ComputeComponentValues(s);
+  ComputeActualFrequencies(s);
+  EXPECT_NE(s.Rled.message.find("Without a zener"), std::string::npos);
+  EXPECT_GT(s.Rled.recommendedMin, s.Rled_max.value);
+  EXPECT_DOUBLE_EQ(s.Rled.value, 0.75 * s.Rled_max.value);
+  // The parts stay those of a held anode; the actual zero shows where the built network puts it:
+  // 1/(R1 + R2) C1, far below the placed 500 Hz.
+  const double k = 1.25 * 1000.0 / s.Rled.value;
+  ExpectRel(s.C1.value, k / (kTwoPi * 50.0 * s.R1.value), "C1");
+  ExpectRel(s.Fcz1actual.value, 1.0 / (kTwoPi * (s.R1.value + s.R2.value) * s.C1.value), "Fcz1actual");
+  EXPECT_LT(s.Fcz1actual.value, 50.0);
+}
+
+TEST(DirectPathNetwork, AnInvalidPlacementKeepsTheHeldAnodeNetwork) {
+  // A negative zero (more lead asked for than one zero gives) carries its own message; Rled stays
+  // at three quarters of its maximum and says nothing.
+  CSymbols s = Isolated(kTypeII, {5000.0, -500.0, 10000.0, 0.0, 0.0});
+  Set(s.Vout, 5.0);
+  ComputeComponentValues(s);
+  EXPECT_EQ(s.Rled.message, "");
+  EXPECT_DOUBLE_EQ(s.Rled.value, 0.75 * s.Rled_max.value);
+  const double k = 1.25 * 1000.0 / s.Rled.value;
+  ExpectRel(s.C1.value, k / (kTwoPi * 5000.0 * s.R1.value), "C1");
+  ExpectRel(s.R2.value, kTwoPi * 5000.0 * s.R1.value / (kTwoPi * -500.0 * k), "R2");
 }
 
 }  // namespace
