@@ -88,7 +88,8 @@ std::vector<HelpSection> ParseHelpText(const std::string& text) {
     for (const std::string& l : raws[s].lines) {
       if (Indent(l) == 2) {
         HelpEntry entry;
-        if (synopsis || column == 0 || l.size() <= column) {
+        // A term longer than the column has its description on the lines below.
+        if (synopsis || column == 0 || l.size() <= column || l[column - 1] != ' ') {
           entry.term = Trim(l);
         } else {
           entry.term = Trim(l.substr(0, column));

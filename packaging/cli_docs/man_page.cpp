@@ -64,11 +64,13 @@ std::string ManPage(const std::vector<HelpSection>& help, const std::string& ver
   std::string out;
   out += ".\\\" Generated from the --help text of vek-cli; edit that text, not this file.\n";
   out += ".TH VEK\\-CLI 1 \"\" \"Vek " + Roff(version) + "\" \"User Commands\"\n";
+  // No hyphenation: option names and coefficient kinds are copied from the page as they stand.
+  out += ".nh\n";
   out += ".SH NAME\n";
   out += "vek\\-cli \\- design switch\\-mode power supplies and their feedback loops from the command line\n";
 
   if (const HelpSection* usage = FindSection(help, "Usage")) {
-    out += ".SH SYNOPSIS\n.nh\n.ad l\n";
+    out += ".SH SYNOPSIS\n.ad l\n";
     for (const HelpEntry& e : usage->entries) {
       const std::string program = "vek-cli";
       std::string rest = e.term.starts_with(program) ? e.term.substr(program.size()) : e.term;
@@ -82,7 +84,7 @@ std::string ManPage(const std::vector<HelpSection>& help, const std::string& ver
       }
       out += ".PP\n\\fB" + Roff(program) + (command.empty() ? "" : " " + Roff(command)) + "\\fR" + Roff(rest) + "\n";
     }
-    out += ".hy\n.ad\n";
+    out += ".ad\n";
   }
 
   out += ".SH DESCRIPTION\n";

@@ -21,6 +21,7 @@ else
   fail "groff is missing (scripts/setup-deps installs groff-base)"
   page=$(cat "$man")
 fi
+grep -q 'Â' <<<"$page" && fail "the manual page shows UTF-8 text as Latin-1 (µ as Âµ)"
 for word in $(grep -o -- '--\?-[a-z][a-z-]*' <<<"$help" | sort -u); do
   grep -qF -- "$word" <<<"$page" || fail "option $word of --help is not on the manual page"
 done

@@ -127,7 +127,7 @@ fi
 if [ -f "$build/CPackConfig.cmake" ]; then
   mkdir -p "$work/pkg"
   if cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" \
-    -D CPACK_INSTALL_CMAKE_PROJECTS= -D "CPACK_INSTALLED_DIRECTORIES=$usr;." -D CPACK_STRIP_FILES=OFF \
+    -D CPACK_INSTALL_CMAKE_PROJECTS= -D "CPACK_INSTALLED_DIRECTORIES=$root;." -D CPACK_STRIP_FILES=OFF \
     >"$work/cpack.log" 2>&1; then
     deb=$(ls "$work"/pkg/*.deb 2>/dev/null | head -1)
   else
