@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "model/number_text.h"
+#include "ui/frame/main_frame.h"
 
 namespace vek {
 
@@ -27,6 +28,11 @@ std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QStrin
       continue;
     }
     if (a.startsWith(QStringLiteral("--"))) return fail(QStringLiteral("unknown option ") + a);
+    if (IsMeasurementFile(a)) {
+      if (!line.measurementFile.isEmpty()) return fail(QStringLiteral("only one measurement file can be imported"));
+      line.measurementFile = a;
+      continue;
+    }
     if (!line.designFile.isEmpty()) return fail(QStringLiteral("only one design file can be opened"));
     line.designFile = a;
   }

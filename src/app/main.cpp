@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QIcon>
 
 #include "app/command_line.h"
 #include "app/vek_app.h"
@@ -11,6 +12,11 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QApplication::setOrganizationName(QString::fromLatin1(vek::kSettingsCompany));
   QApplication::setApplicationName(QString::fromLatin1(vek::kApplicationTitle));
+  // The desktop entry's name ties the windows to the menu entry and its icon (Wayland app id); the
+  // icon comes from the installed theme, or from the copy built in when Vek runs from its build tree.
+  QGuiApplication::setDesktopFileName(QStringLiteral("com.quenlo.vek"));
+  QApplication::setWindowIcon(
+      QIcon::fromTheme(QStringLiteral("com.quenlo.vek"), QIcon(QStringLiteral(":/app/vek.svg"))));
 
   QString error;
   const std::optional<vek::CommandLine> line = vek::ParseCommandLine(QApplication::arguments().mid(1), &error);

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMessageBox>
+#include <QStringList>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -47,15 +49,25 @@ std::optional<int> CVekApp::Start(const CommandLine& line) {
   m_signals = std::make_unique<CDocSignals>(m_doc);
   m_frame = std::make_unique<CMainFrame>(*m_signals);
 
+  // The files named on the command line (or opened from the file manager): the design first, then
+  // the measurement imported into it. A picture is taken only of what was asked for, so there a
+  // failure ends the program; a window shows the failure as File Open and File Import would and
+  // goes on with the design it has.
+  QStringList failures;
   if (!line.designFile.isEmpty()) {
     QString error;
     QStringList repairs;
-    if (!m_frame->OpenDesign(line.designFile, &error, &repairs)) {
-      PrintError(error.isEmpty() ? QStringLiteral("cannot open %1").arg(line.designFile) : error);
-      return 1;
-    }
+    if (!m_frame->OpenDesign(line.designFile, &error, &repairs))
+      failures.append(error.isEmpty() ? QStringLiteral("cannot open %1").arg(line.designFile) : error);
     for (const QString& repair : repairs) PrintError(QStringLiteral("warning: ") + repair);
   }
+  if (!line.measurementFile.isEmpty() && failures.isEmpty()) {
+    QString error;
+    if (!m_frame->ImportBode3File(line.measurementFile, &error))
+      failures.append(QStringLiteral("%1: %2").arg(line.measurementFile, error));
+  }
+  for (const QString& failure : failures) PrintError(failure);
+  if (!failures.isEmpty() && !line.screenshotFile.isEmpty()) return 1;
   if (!line.screenshotFile.isEmpty()) return TakeScreenshot(line);
 
   if (!SelectTab(m_frame->inputView()->tabs(), line.inputTab, "--input-tab") ||
@@ -64,7 +76,8 @@ std::optional<int> CVekApp::Start(const CommandLine& line) {
   m_frame->RestoreWindowPlacement();
   CMainFrame* frame = m_frame.get();
   // Once the event loop runs: the background services and the welcome window.
-  QTimer::singleShot(0, frame, [frame] {
+  QTimer::singleShot(0, frame, [frame, failures] {
+    for (const QString& failure : failures) QMessageBox::critical(frame, QStringLiteral("Error"), failure);
     frame->StartBackgroundServices();
     ShowWelcomeWindow(frame);
   });

@@ -20,10 +20,12 @@ class CVekApp {
   ~CVekApp();
 
   // Start-up up to the shown main window. Returns the exit code when the program is to end at once
-  // (a design that cannot be opened, a finished screenshot), nothing when the event loop is to run.
+  // (a finished screenshot, or a file of the command line that cannot be read when a screenshot is
+  // asked for), nothing when the event loop is to run.
   std::optional<int> Start(const CommandLine& line);
 
   const QString& ltspicePath() const { return m_ltspicePath; }
+  CMainFrame* frame() const { return m_frame.get(); }
 
  private:
   int TakeScreenshot(const CommandLine& line);

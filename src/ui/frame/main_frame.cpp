@@ -82,6 +82,10 @@ const char* const kCalculationPointTexts[4] = {"Recommended", "Maximum Input Vol
 
 }  // namespace
 
+bool IsMeasurementFile(const QString& path) {
+  return path.endsWith(QStringLiteral(".bode3"), Qt::CaseInsensitive);
+}
+
 QString SaveChangesQuestion(const CVekDoc& doc) {
   const QString name = doc.path().empty() ? QStringLiteral("Untitled") : PathFromLocal(doc.path());
   return QStringLiteral("Save changes to %1?").arg(name);
@@ -436,13 +440,25 @@ void CMainFrame::ImportBode3() {
   dialog.setNameFilters({QStringLiteral("Bode3 File (*.bode3)"), QStringLiteral("All Files (*.*)")});
   dialog.setDefaultSuffix(QStringLiteral("bode3"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  ImportBode3FileShowingErrors(dialog.selectedFiles().first());
+}
+
+bool CMainFrame::ImportBode3File(const QString& path, QString* error) {
   std::string reason;
   CActionLogReporter reporter(doc());
-  if (ImportBode3IntoDocument(doc(), LocalPath(dialog.selectedFiles().first()), &reason, &reporter)) return;
+  if (ImportBode3IntoDocument(doc(), LocalPath(path), &reason, &reporter)) return true;
+  if (error) *error = FromLocal(reason);
+  return false;
+}
+
+bool CMainFrame::ImportBode3FileShowingErrors(const QString& path) {
+  QString reason;
+  if (ImportBode3File(path, &reason)) return true;
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), FromLocal(std::string(kBodeImportFailedMessage)),
                   QMessageBox::Ok, this);
-  box.setInformativeText(FromLocal(reason));
+  box.setInformativeText(reason);
   box.exec();
+  return false;
 }
 
 void CMainFrame::ExportBodex() {
@@ -628,12 +644,17 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
-  // One design is open at a time: the first dropped file is opened like File Open.
+  // One design is open at a time: the first dropped file is opened like File Open, or imported like
+  // File Import when it is a measurement.
   for (const QUrl& url : event->mimeData()->urls()) {
     if (!url.isLocalFile()) continue;
     event->acceptProposedAction();
     activateWindow();
-    if (SaveModified()) OpenDesignShowingErrors(url.toLocalFile());
+    if (IsMeasurementFile(url.toLocalFile())) {
+      ImportBode3FileShowingErrors(url.toLocalFile());
+    } else if (SaveModified()) {
+      OpenDesignShowingErrors(url.toLocalFile());
+    }
     return;
   }
 }

@@ -36,6 +36,10 @@ inline constexpr char kResetPrompt[] = "Resets design and clears all variables b
 // The message pane keeps this height; the review view takes the rest of the right column.
 inline constexpr int kMessagePaneHeight = 100;
 
+// Whether a file is an analyser measurement to import rather than a design to open. Told apart by
+// the extension, as the file manager tells the two registered file types apart.
+bool IsMeasurementFile(const QString& path);
+
 // The main window: the input view on the left, the review view above the message pane on the right,
 // the toolbar, the menus and the status bar with the loss budget. It handles the file commands,
 // Reset to Defaults, the calculation-point commands and the Help menu, and keeps its placement and
@@ -66,6 +70,11 @@ class CMainFrame : public QMainWindow {
   bool OpenDesign(const QString& path, QString* error, QStringList* repairs = nullptr);
   // The same with the failure shown in a message box.
   bool OpenDesignShowingErrors(const QString& path);
+  // Imports an analyser file's memories into the design (File Import, a dropped file, the command
+  // line). On failure error receives the reason; no message is shown.
+  bool ImportBode3File(const QString& path, QString* error);
+  // The same with the failure shown in a message box.
+  bool ImportBode3FileShowingErrors(const QString& path);
 
   // Asks whether to save a modified design: true when the caller may go on (saved, not saved, or
   // nothing to save), false when the user cancelled or the save failed. ask decides in place of the
