@@ -463,6 +463,21 @@ std::complex<double> FirmwareControllerResponse(const FirmwareController& c, dou
   return inGain * loopGain * num / den * outGain;
 }
 
+double FirmwareIntegratorPole(const FirmwareController& c) {
+  std::array<double, 3> a{};
+  double g = 1.0;
+  if (c.fixedPoint) {
+    for (std::size_t i = 0; i < 3; ++i) a[i] = std::ldexp(static_cast<double>(c.aWord[i]), -c.coeffFracBits);
+    g = c.loopGain.Value() * Pow2(c.loopShift);
+  } else {
+    for (std::size_t i = 0; i < 3; ++i) a[i] = c.aFloat[i];
+  }
+  // D(z) = 1 - g·(a1 z^-1 + a2 z^-2 + a3 z^-3); with z = 1 + d, D(1) + D'(1)·d = 0.
+  const double d1 = 1.0 - g * (a[0] + a[1] + a[2]);
+  const double slope = g * (a[0] + 2 * a[1] + 3 * a[2]);
+  return 1.0 - d1 / slope;
+}
+
 std::complex<double> DesignControllerResponse(const CSymbols& s, double omegaT) {
   const std::complex<double> zi = std::polar(1.0, -omegaT);
   const bool third = s.type.enumValue == kTypeIII;

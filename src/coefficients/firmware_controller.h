@@ -117,6 +117,12 @@ class FirmwareControllerRun {
 // exact = true uses the numbers handed to the format instead of its words.
 std::complex<double> FirmwareControllerResponse(const FirmwareController& c, double omegaT, bool exact = false);
 
+// Where the held coefficients put the integrator's pole: the root of the denominator near z = 1
+// (first order in the offset). Exactly 1 only when loop gain times the sum of the A coefficients is
+// exactly 1 in the held numbers; above 1 the controller drifts to a limit whenever the loop is open
+// and holds a duty in closed loop only through a standing error, below 1 it leaks.
+double FirmwareIntegratorPole(const FirmwareController& c);
+
 // The same for the design's ideal controller K·(B0 + B1 z^-1 + ...)/(1 - A1 z^-1 - ...).
 std::complex<double> DesignControllerResponse(const CSymbols& s, double omegaT);
 

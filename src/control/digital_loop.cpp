@@ -22,6 +22,9 @@ constexpr int kAliases = 400;
 constexpr double kCrossoverTolerance = 0.02;
 constexpr double kPhaseTolerance = 1.0;
 constexpr double kGainTolerance = 1.0;
+// An integrator pole within a millionth of 1 needs a million samples to matter: single precision
+// and 32-bit words stay inside it, 16-bit words need not.
+constexpr double kIntegratorTolerance = 1e-6;
 
 struct Names {
   ModulatorSampling m;
@@ -214,6 +217,22 @@ DigitalLoopReport AnalyseDigitalLoop(const CSymbols& s, const FirmwareController
     if (!why.empty())
       r.quantisationWarning = "Quantisation of the coefficients (" +
                               std::string(FirmwareFormatCaption(controller->format)) + ") " + why + ".";
+
+    // The integrator survives only if the held A coefficients sum exactly to the loop gain's inverse.
+    // A pole a hair outside the unit circle does not show in the margins but makes the controller's
+    // output run away whenever the loop is open (start-up, a limit, a test bench).
+    r.integratorPole = FirmwareIntegratorPole(*controller);
+    const double offset = r.integratorPole - 1.0;
+    if (std::fabs(offset) > kIntegratorTolerance) {
+      const double samples = 1.0 / std::fabs(offset);
+      r.integratorWarning = CFormat(
+          "The held coefficients move the integrator's pole to z = 1 %c %.3g: %s (time constant %.3g samples, %.3g "
+          "ms). Move one A coefficient by a unit of its last place so that they sum exactly.",
+          offset > 0 ? '+' : '-', std::fabs(offset),
+          offset > 0 ? "outside the unit circle, the output drifts to a limit whenever the loop is open"
+                     : "a leaking integrator that leaves a standing error",
+          samples, samples / s.Fsamp.value * 1e3);
+    }
   }
   return r;
 }
@@ -236,6 +255,7 @@ std::string DigitalLoopText(const DigitalLoopReport& r) {
     }
   }
   if (!r.quantisationWarning.empty()) t += "warning: " + r.quantisationWarning + "\n";
+  if (!r.integratorWarning.empty()) t += "warning: " + r.integratorWarning + "\n";
   return t;
 }
 

@@ -62,6 +62,8 @@ struct DigitalLoopReport {
   LoopMargins sampledMargins;
   double modulatorDelay = 0.0;      // s, the modulator's part of the sampled loop's delay
   std::string quantisationWarning;  // crossover moved > 2 % or a margin > 1 degree / 1 dB
+  double integratorPole = 1.0;      // where the held coefficients put the integrator (1: exact)
+  std::string integratorWarning;    // the integrator is no longer exact: drifts or leaks
 };
 
 // controller may be null (no quantised curve). Reads only; an analog design does not apply.

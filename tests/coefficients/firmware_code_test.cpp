@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #include "coefficients/controller_c_code.h"
 #include "coefficients/firmware_controller.h"
+#include "control/digital_loop.h"
 #include "model/symbols.h"
 #include "model/vek_doc.h"
 #include "spice/program_start.h"
@@ -199,25 +201,43 @@ TEST_P(GeneratedController, SineRunsMeasureTheQuantisedResponse) {
   std::string log;
   ASSERT_TRUE(Compile(dir, GenerateControllerCode(*c, "firmware test"), log)) << log;
   const auto ref = static_cast<std::int32_t>(s.REF.value);
-  const auto start = static_cast<std::int32_t>((c->outMin + c->outMax) / 2);
   const double span = c->outMax - c->outMin;
+  // Held coefficients whose A terms do not sum exactly leave the integrator's pole a little off 1:
+  // the open-loop output then creeps (or leaks) and would reach a limit in a long run. The run is
+  // kept short enough for the creep to stay inside the range, starting on the side it creeps away
+  // from; a pole too far off for that must have been reported.
+  const double offset = FirmwareIntegratorPole(*c) - 1.0;
+  int n = 24000;
+  if (offset != 0.0) n = static_cast<int>(std::clamp(0.6 / std::fabs(offset), 3000.0, 24000.0));
+  if (std::fabs(offset) * n > 0.9) {
+    const DigitalLoopReport report = AnalyseDigitalLoop(s, &*c);
+    EXPECT_NE(report.integratorWarning.find("integrator's pole"), std::string::npos);
+    return;
+  }
+  const double startFraction = offset > 0 ? 0.3 : (offset < 0 ? 0.7 : 0.5);
+  const auto start = static_cast<std::int32_t>(c->outMin + startFraction * span);
   // Frequencies that are no simple fraction of the sampling rate, up to Nyquist/2.
   for (double factor : {0.23, 0.61, 1.07, 2.3}) {
     const double f = std::min(factor * s.Fx.value, 0.249 * s.Fsamp.value);
     const double wT = 2 * kPi * f / s.Fsamp.value;
     const std::complex<double> expected = FirmwareControllerResponse(*c, wT);
-    // An output swing of a quarter of the range keeps clear of the limits.
-    const double amplitude = std::max(2.0, 0.25 * span / std::abs(expected));
-    const int n = 24000;
+    // An output swing of less than a sixth of the range keeps clear of the limits.
+    const double amplitude = std::max(2.0, 0.15 * span / std::abs(expected));
+    // Faded in over the first quarter, so that no start-up jump drives the output into a limit
+    // (which would move the integrator's state); measured over the rest.
+    const int first = n / 4;
     std::vector<std::int32_t> adc;
-    for (int i = 0; i < n; ++i)
-      adc.push_back(ref - static_cast<std::int32_t>(std::lround(amplitude * std::cos(wT * i))));
+    for (int i = 0; i < n; ++i) {
+      const double fade = i < first ? 0.5 - 0.5 * std::cos(kPi * i / first) : 1.0;
+      adc.push_back(ref - static_cast<std::int32_t>(std::lround(fade * amplitude * std::cos(wT * i))));
+    }
     const std::vector<std::int32_t> out = RunCompiled(dir, adc, start);
     ASSERT_EQ(out.size(), adc.size());
     // Hann-windowed single-bin transforms of the error actually applied and of the output, after
     // the start-up has died away.
     std::complex<double> x = 0.0, y = 0.0;
-    const int first = n / 3;
+    const auto [low, high] = std::minmax_element(out.begin() + first, out.end());
+    ASSERT_TRUE(*low > c->outMin && *high < c->outMax) << f << " Hz: the run reached a limit";
     for (int i = first; i < n; ++i) {
       const double w = 0.5 - 0.5 * std::cos(2 * kPi * (i - first) / (n - first));
       const std::complex<double> e = std::polar(w, -wT * i);

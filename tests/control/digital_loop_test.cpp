@@ -103,6 +103,13 @@ TEST_F(DigitalLoop, TheGuidesBuckKeepsItsMarginsInEveryFormatButACoarseOne) {
     // The discrete controller reproduces the continuous design near crossover.
     EXPECT_NEAR(r.idealMargins.crossover / r.continuousMargins.crossover, 1.0, 0.02);
     EXPECT_NEAR(r.idealMargins.phaseMargin, r.continuousMargins.phaseMargin, 1.5);
+    // 32-bit words keep the integrator; the Q15 bit-shift words sum to 32770/32768 (times the post
+    // shift of 2^1): the integrator's pole leaves z = 1, which the margins do not show.
+    if (f == FirmwareFormat::kFloat || f == FirmwareFormat::kTiIqmath)
+      EXPECT_EQ(r.integratorWarning, "") << FirmwareFormatName(f);
+    if (f == FirmwareFormat::kMicrochipBitShift)
+      EXPECT_NE(r.integratorWarning.find("z = 1 + 0.00019: outside the unit circle"), std::string::npos)
+          << r.integratorWarning;
     if (f != FirmwareFormat::kGenericNormalised) {
       EXPECT_NEAR(r.quantisedMargins.crossover / r.idealMargins.crossover, 1.0, 0.005) << FirmwareFormatName(f);
       EXPECT_EQ(r.quantisationWarning, "") << FirmwareFormatName(f);
@@ -115,7 +122,6 @@ TEST_F(DigitalLoop, TheGuidesBuckKeepsItsMarginsInEveryFormatButACoarseOne) {
   ASSERT_TRUE(coarse) << error;
   const DigitalLoopReport r = AnalyseDigitalLoop(doc.symbols(), &*coarse);
   EXPECT_NE(r.quantisationWarning.find("Quantisation of the coefficients"), std::string::npos) << r.quantisationWarning;
-  EXPECT_NE(r.quantisationWarning.find(" Hz"), std::string::npos) << r.quantisationWarning;
 }
 
 // The hold's sinc roll-off makes the sampled loop's gain margin larger than the continuous

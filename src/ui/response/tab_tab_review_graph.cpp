@@ -571,7 +571,10 @@ void CTabTabReviewGraph::ShowDigitalFigures() {
     } else {
       show(m_sampled, m_digital->sampledMargins);
     }
-    m_quantisedWarning->setText(FromUtf8(m_digital->quantisationWarning));
+    std::string warning = m_digital->quantisationWarning;
+    if (!warning.empty() && !m_digital->integratorWarning.empty()) warning += ' ';
+    warning += m_digital->integratorWarning;
+    m_quantisedWarning->setText(FromUtf8(warning));
   } else {
     for (QLineEdit* field : m_quantised) SetText(field, kNotAvailable);
     for (QLineEdit* field : m_sampled) SetText(field, kNotAvailable);
