@@ -105,11 +105,13 @@ TEST_F(DigitalLoop, TheGuidesBuckKeepsItsMarginsInEveryFormatButACoarseOne) {
     EXPECT_NEAR(r.idealMargins.phaseMargin, r.continuousMargins.phaseMargin, 1.5);
     // 32-bit words keep the integrator; the Q15 bit-shift words sum to 32770/32768 (times the post
     // shift of 2^1): the integrator's pole leaves z = 1, which the margins do not show.
-    if (f == FirmwareFormat::kFloat || f == FirmwareFormat::kTiIqmath)
+    if (f == FirmwareFormat::kFloat || f == FirmwareFormat::kTiIqmath) {
       EXPECT_EQ(r.integratorWarning, "") << FirmwareFormatName(f);
-    if (f == FirmwareFormat::kMicrochipBitShift)
+    }
+    if (f == FirmwareFormat::kMicrochipBitShift) {
       EXPECT_NE(r.integratorWarning.find("z = 1 + 0.00019: outside the unit circle"), std::string::npos)
           << r.integratorWarning;
+    }
     if (f != FirmwareFormat::kGenericNormalised) {
       EXPECT_NEAR(r.quantisedMargins.crossover / r.idealMargins.crossover, 1.0, 0.005) << FirmwareFormatName(f);
       EXPECT_EQ(r.quantisationWarning, "") << FirmwareFormatName(f);
@@ -133,6 +135,31 @@ TEST_F(DigitalLoop, TheSampledLoopHasMoreGainMarginThanTheApproximation) {
   EXPECT_GT(more, 0.1);
   EXPECT_LT(more, 3.0);
   EXPECT_NEAR(r.sampledMargins.phaseMargin, r.continuousMargins.phaseMargin, 3.0);
+}
+
+// Each modulator delays the moved edge by its own time after the sample; at the crossover that costs
+// 360 degrees times crossover frequency times the delay.
+TEST_F(DigitalLoop, EachModulatorCostsItsDelayInPhase) {
+  const CSymbols& s = doc.symbols();
+  const DigitalLoopReport aligned = AnalyseDigitalLoop(s, nullptr, ModulatorSampling::kAligned);
+  const double d = s.Dswitch.value;
+  const double ts = 1.0 / s.Fs.value;
+  const struct {
+    ModulatorSampling m;
+    double delay;
+  } rows[] = {{ModulatorSampling::kTrailing, d * ts},
+              {ModulatorSampling::kLeading, (1 - d) * ts},
+              {ModulatorSampling::kSymmetric, d * ts / 2}};
+  for (const auto& row : rows) {
+    const DigitalLoopReport r = AnalyseDigitalLoop(s, nullptr, row.m);
+    EXPECT_DOUBLE_EQ(r.modulatorDelay, row.delay);
+    ASSERT_TRUE(r.sampledMargins.hasCrossover);
+    // The delay leaves the gain alone, so the crossover stays where it was.
+    EXPECT_NEAR(r.sampledMargins.crossover, aligned.sampledMargins.crossover, 1e-6 * aligned.sampledMargins.crossover);
+    EXPECT_NEAR(aligned.sampledMargins.phaseMargin - r.sampledMargins.phaseMargin,
+                360 * aligned.sampledMargins.crossover * row.delay, 0.05)
+        << ModulatorSamplingName(row.m);
+  }
 }
 
 TEST(MeasureMargins, InterpolatesBetweenPoints) {

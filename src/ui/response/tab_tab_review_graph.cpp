@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "bode/measured_phase.h"
 #include "coefficients/firmware_controller.h"
@@ -144,10 +145,25 @@ void CTabTabReviewGraph::BuildControls() {
   m_quantisedFormat->setMinimumContentsLength(13);
   connect(m_quantisedBox, &QCheckBox::clicked, this, [this] { Refresh(kHintAll); });
   connect(m_quantisedFormat, &QComboBox::activated, this, [this] { Refresh(kHintAll); });
+  // Where the modulator moves its edge after the sample: the sampled-data loop's extra delay.
+  m_modulator = new QComboBox(m_bodeGroup);
+  m_modulator->setObjectName(QStringLiteral("modulatorChoice"));
+  m_modulator->setToolTip(QStringLiteral(
+      "Modulator of the sampled-data loop: the delay from the sample to the edge the PWM moves (D·Ts trailing "
+      "edge, (1 - D)·Ts leading edge, D·Ts/2 symmetric), on top of the Pure Time Delay"));
+  const std::pair<ModulatorSampling, const char*> kModulators[] = {
+      {ModulatorSampling::kAligned, "Sampled at the moving edge"},
+      {ModulatorSampling::kTrailing, "Trailing-edge PWM"},
+      {ModulatorSampling::kLeading, "Leading-edge PWM"},
+      {ModulatorSampling::kSymmetric, "Symmetric PWM"}};
+  for (const auto& [m, caption] : kModulators) m_modulator->addItem(QString::fromUtf8(caption), static_cast<int>(m));
+  connect(m_modulator, &QComboBox::activated, this, [this] { Refresh(kHintAll); });
   bodeLayout->addWidget(m_quantisedBox, 7, 0);
   bodeLayout->addWidget(m_quantisedFormat, 7, 1);
+  bodeLayout->addWidget(new QLabel(QStringLiteral("Sampled loop:"), m_bodeGroup), 8, 0);
+  bodeLayout->addWidget(m_modulator, 8, 1);
   bodeLayout->setColumnStretch(1, 1);
-  bodeLayout->setRowStretch(8, 1);
+  bodeLayout->setRowStretch(9, 1);
 
   // --- Stability: nominal and measured rows ---
   auto* stability = new QGroupBox(QStringLiteral("Stability"), this);
@@ -549,13 +565,14 @@ void CTabTabReviewGraph::EvaluateDigitalLoop() {
   const bool digital = s.ad.enumValue == kDigital;
   m_quantisedBox->setEnabled(digital);
   m_quantisedFormat->setEnabled(digital);
+  m_modulator->setEnabled(digital);
   m_digital.reset();
   m_digitalError.clear();
   if (!digital || !m_quantisedBox->isChecked()) return;
   const auto format = static_cast<FirmwareFormat>(m_quantisedFormat->currentData().toInt());
   const std::optional<FirmwareController> c = BuildFirmwareController(s, format, m_digitalError);
   if (!c) return;
-  m_digital = AnalyseDigitalLoop(s, &*c);
+  m_digital = AnalyseDigitalLoop(s, &*c, static_cast<ModulatorSampling>(m_modulator->currentData().toInt()));
 }
 
 void CTabTabReviewGraph::ShowDigitalFigures() {

@@ -84,6 +84,7 @@ class CTabTabReviewGraph : public CReviewPage {
   std::array<QLineEdit*, kFigureCount> m_sweep{};
   QCheckBox* m_quantisedBox = nullptr;
   QComboBox* m_quantisedFormat = nullptr;
+  QComboBox* m_modulator = nullptr;         // the modulator delay of the sampled-data loop
   std::array<QLineEdit*, 3> m_quantised{};  // Fx, P.m., G.m. of the quantised loop
   std::array<QLineEdit*, 3> m_sampled{};    // the same of the sampled-data loop
   QLabel* m_quantisedWarning = nullptr;
