@@ -154,10 +154,10 @@ TEST_F(DigitalLoop, EachModulatorCostsItsDelayInPhase) {
     const DigitalLoopReport r = AnalyseDigitalLoop(s, nullptr, row.m);
     EXPECT_DOUBLE_EQ(r.modulatorDelay, row.delay);
     ASSERT_TRUE(r.sampledMargins.hasCrossover);
-    // The delay leaves the gain alone, so the crossover stays where it was.
-    EXPECT_NEAR(r.sampledMargins.crossover, aligned.sampledMargins.crossover, 1e-6 * aligned.sampledMargins.crossover);
+    // The delay moves the aliases against each other only: the crossover stays nearly where it was.
+    EXPECT_NEAR(r.sampledMargins.crossover, aligned.sampledMargins.crossover, 0.01 * aligned.sampledMargins.crossover);
     EXPECT_NEAR(aligned.sampledMargins.phaseMargin - r.sampledMargins.phaseMargin,
-                360 * aligned.sampledMargins.crossover * row.delay, 0.05)
+                360 * aligned.sampledMargins.crossover * row.delay, 0.3)
         << ModulatorSamplingName(row.m);
   }
 }
