@@ -52,9 +52,9 @@ std::string Header(const FirmwareController& c, const std::string& designName) {
   h += " * Portable C99: no vendor library, no maths library. */\n";
   h += "#ifndef VEK_CONTROLLER_H\n#define VEK_CONTROLLER_H\n\n#include <stdint.h>\n\n";
   h += CFormat("#define VEK_CTRL_ORDER %d\n", order);
-  h += CFormat("#define VEK_CTRL_REF %ld\n", static_cast<long>(c.ref));
-  h += CFormat("#define VEK_CTRL_OUT_MIN %ld\n", static_cast<long>(c.outMin));
-  h += CFormat("#define VEK_CTRL_OUT_MAX %ld\n\n", static_cast<long>(c.outMax));
+  h += CFormat("#define VEK_CTRL_REF (%ld)\n", static_cast<long>(c.ref));
+  h += CFormat("#define VEK_CTRL_OUT_MIN (%ld)\n", static_cast<long>(c.outMin));
+  h += CFormat("#define VEK_CTRL_OUT_MAX (%ld)\n\n", static_cast<long>(c.outMax));
   if (c.fixedPoint) {
     h += "typedef struct {\n  int64_t x[3]; /* scaled errors, newest first */\n"
          "  int64_t y[3]; /* history, newest first */\n} vek_ctrl_state;\n\n";
@@ -105,17 +105,17 @@ std::string FixedSource(const FirmwareController& c) {
     s += CFormat("#define VEK_%s %s /* %.12g */\n", kB[i], IntLiteral(c.bWord[i]).c_str(), c.bWord[i] / q);
   for (int i = 0; i < order; ++i)
     s += CFormat("#define VEK_%s %s /* %.12g */\n", kA[i], IntLiteral(c.aWord[i]).c_str(), c.aWord[i] / q);
-  s += CFormat("#define VEK_COEFF_Q %d /* coefficient fraction bits */\n", c.coeffFracBits);
-  s += CFormat("#define VEK_IN_SHIFT %d /* left shift of the error */\n", c.inputShift);
+  s += CFormat("#define VEK_COEFF_Q (%d) /* coefficient fraction bits */\n", c.coeffFracBits);
+  s += CFormat("#define VEK_IN_SHIFT (%d) /* left shift of the error */\n", c.inputShift);
   s += CFormat("#define VEK_IN_GAIN %s /* error gain */\n", IntLiteral(c.inputGain).c_str());
   s += CFormat("#define VEK_LOOP_GAIN %s /* %.12g, restores the coefficients' normalisation */\n",
                IntLiteral(c.loopGain.word).c_str(), c.loopGain.Value());
-  s += CFormat("#define VEK_LOOP_SHIFT %d /* right shift after the loop gain (negative: left) */\n",
+  s += CFormat("#define VEK_LOOP_SHIFT (%d) /* right shift after the loop gain (negative: left) */\n",
                c.loopGain.fracBits - c.loopShift);
   s += CFormat("#define VEK_OUT_GAIN %s /* %.12g output units per history unit */\n",
                IntLiteral(c.outGain.word).c_str(), c.outGain.Value());
-  s += CFormat("#define VEK_STATE_Q %d /* history fraction bits */\n", c.stateFracBits);
-  s += CFormat("#define VEK_OUT_SHIFT %d\n", c.stateFracBits + c.outGain.fracBits);
+  s += CFormat("#define VEK_STATE_Q (%d) /* history fraction bits */\n", c.stateFracBits);
+  s += CFormat("#define VEK_OUT_SHIFT (%d)\n", c.stateFracBits + c.outGain.fracBits);
   s += CFormat("#define VEK_Y_MIN %s\n#define VEK_Y_MAX %s\n", IntLiteral(c.yMinWord).c_str(),
                IntLiteral(c.yMaxWord).c_str());
   s += CFormat("#define VEK_OUT_GAIN_VALUE %s\n#define VEK_STATE_SCALE %s\n\n",
@@ -162,7 +162,8 @@ ControllerCode GenerateControllerCode(const FirmwareController& c, const std::st
 std::string WriteControllerCode(const ControllerCode& code, const std::string& folder) {
   std::error_code ec;
   if (folder.empty()) return "no output folder given";
-  if (!std::filesystem::is_directory(folder, ec)) return "the output folder \"" + folder + "\" does not exist";
+  if (!std::filesystem::exists(folder, ec)) return "the output folder \"" + folder + "\" does not exist";
+  if (!std::filesystem::is_directory(folder, ec)) return "the output \"" + folder + "\" is not a folder";
   const std::filesystem::path dir(folder);
   struct File {
     std::string path;
