@@ -119,7 +119,10 @@ class ResponsePageTest : public QObject {
     QCOMPARE(Series(f.page->phasePlot(), 10).points.size(), r.quantised.freq.size());
     QCOMPARE(f.Text("quantisedFx"), Q(CFormat("%1.0fHz", r.quantisedMargins.crossover)));
     QCOMPARE(f.Text("quantisedPm"), Q(CFormat("%1.1f\u00b0", r.quantisedMargins.phaseMargin)));
-    QCOMPARE(f.Text("sampledGm"), Q(CFormat("%1.1fdB", r.sampledMargins.gainMargin)));
+    QVERIFY(r.sampledMargins.hasCrossover);
+    QCOMPARE(f.Text("sampledFx"), Q(CFormat("%1.0fHz", r.sampledMargins.crossover)));
+    QCOMPARE(f.Text("sampledGm"), r.sampledMargins.hasGainMargin ? Q(CFormat("%1.1fdB", r.sampledMargins.gainMargin))
+                                                                 : QStringLiteral("n/a"));
 
     box->click();
     QVERIFY(Series(f.page->gainPlot(), 10).points.empty());
