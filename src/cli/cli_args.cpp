@@ -5,10 +5,12 @@
 #include "cli/bode_args.h"
 #include "cli/bode_export_command.h"
 #include "cli/coeffs_command.h"
+#include "cli/firmware_command.h"
 #include "cli/message_text.h"
 #include "cli/spice_commands.h"
 #include "cli/spice_export_command.h"
 #include "cli/summary_command.h"
+#include "coefficients/firmware_controller.h"
 
 namespace vek::cli {
 
@@ -61,6 +63,8 @@ const std::string& UsageText() {
       "  vek-cli bode-import FILE.bode3 [--json]\n"
       "  vek-cli bode-export DESIGN.vek FILE.bodex\n"
       "  vek-cli coeffs [DESIGN.vek] [--set NAME=VALUE]... --kind KIND [--strict]\n"
+      "  vek-cli firmware [DESIGN.vek] [--set NAME=VALUE]... --format KIND [-o DIR]\n"
+      "                   [--hr-step PS] [--modulator aligned|trailing|leading|symmetric]\n"
       "  vek-cli summary [DESIGN.vek] [--set NAME=VALUE]... [--rtf OUT.rtf | --markup] [--strict]\n"
       "  vek-cli spice-export [DESIGN.vek] [--set NAME=VALUE]... --kind open|closed|freq\n"
       "                       --range min|nom|max -o OUT.asc\n"
@@ -96,6 +100,16 @@ const std::string& UsageText() {
       "         exactly as the coefficient pages copy it (CR LF line ends, no line end after\n"
       "         the last line except in the normalised peak-current-mode blocks). An analog\n"
       "         design (ad=0) has no coefficients: exit status 1.\n"
+      "  firmware\n"
+      "         As calc, then print what the firmware really does in the numeric format KIND\n"
+      "         (float, ti-iq, mchp-q15, mchp-iq, ifx-iq or generic): the output step of one\n"
+      "         PWM count (or --hr-step PS, a high-resolution PWM step in picoseconds) against\n"
+      "         one ADC count with the no-limit-cycle warning, the crossover and margins of the\n"
+      "         loop with the controller as the format holds it, and of the sampled-data loop\n"
+      "         (hold and delay; --modulator adds the modulator's delay). With -o DIR, write\n"
+      "         the controller as portable C99 into DIR/vek_controller.h and vek_controller.c\n"
+      "         (each replaced only by a complete new file; both or neither). A format that\n"
+      "         cannot hold a coefficient: exit status 1, the coefficient named.\n"
       "  summary\n"
       "         As calc, then print the design summary as markup lines, one paragraph a\n"
       "         line, exactly as the report's rich-text converter takes them (tags such as\n"
@@ -198,10 +212,12 @@ bool ParseCliArgs(const std::vector<std::string>& args, CliOptions& options, std
     options.command = CliCommand::kSpiceParse;
   } else if (command == "spice-run") {
     options.command = CliCommand::kSpiceRun;
+  } else if (command == "firmware") {
+    options.command = CliCommand::kFirmware;
   } else {
     error = "unknown command " + Quoted(command) +
-            " (expected calc, save, response, bode-import, bode-export, coeffs, summary, spice-export, spice-parse or "
-            "spice-run; see vek-cli --help)";
+            " (expected calc, save, response, bode-import, bode-export, coeffs, firmware, summary, spice-export, "
+            "spice-parse or spice-run; see vek-cli --help)";
     return false;
   }
 
@@ -240,6 +256,8 @@ bool ParseCliArgs(const std::vector<std::string>& args, CliOptions& options, std
       options.sets.push_back(std::move(set));
     } else if (options.command == CliCommand::kCoeffs && (a == "--kind" || a.starts_with("--kind="))) {
       if (!ParseKindOption(args, i, options, error)) return false;
+    } else if (options.command == CliCommand::kFirmware && IsFirmwareOption(a)) {
+      if (!ParseFirmwareOption(args, i, options, error)) return false;
     } else if (options.command == CliCommand::kSummary &&
                (a == "--markup" || a == "--rtf" || a.starts_with("--rtf="))) {
       if (!ParseSummaryOption(args, i, options, error)) return false;
@@ -270,6 +288,10 @@ bool ParseCliArgs(const std::vector<std::string>& args, CliOptions& options, std
   if (options.command == CliCommand::kBodeExport) return TakeExportPaths(positional, options, error);
   if (options.command == CliCommand::kSpiceExport && !CheckSpiceExportOptions(options, error)) return false;
   if (IsSpiceCommand(options.command) && !FinishSpiceArgs(positional, options, error)) return false;
+  if (options.command == CliCommand::kFirmware && !options.firmwareFormat) {
+    error = "firmware needs --format KIND, one of: " + FirmwareFormatList();
+    return false;
+  }
   if (options.command == CliCommand::kCoeffs && !options.kind) {
     error = "coeffs needs --kind KIND, one of: " + CoeffTextKindList();
     return false;

@@ -11,6 +11,7 @@
 #include "cli/cli_args.h"
 #include "cli/coeffs_command.h"
 #include "cli/design_json.h"
+#include "cli/firmware_command.h"
 #include "cli/message_text.h"
 #include "cli/response_command.h"
 #include "cli/spice_commands.h"
@@ -106,6 +107,8 @@ int RunCli(const std::vector<std::string>& args, std::string& out, std::string& 
     out += block;  // exactly the block: a build script writes it into a header as it is
     return ReportLoopVerdict(doc, options, err, kExitOk);
   }
+
+  if (options.command == CliCommand::kFirmware) return RunFirmware(doc, options, out, err);
 
   if (options.command == CliCommand::kResponse) {
     out += ResponseText(doc.symbols().NominalResponse, options.csv);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "coefficients/iq_number.h"
+#include "coefficients/resolution_check.h"
 #include "coefficients/vendor_steps.h"
 #include "control/digital_controller.h"
 #include "model/enumerations.h"
@@ -136,6 +137,8 @@ void ComputeVendorCoefficients(CSymbols& s) {
   vendor::ComputeGenericNormalised(s);
   // The ramp values are part of the same code blocks, so they are finished here, last.
   ComputeDigitalSlopeCompensation(s);
+  // Whether the loop can settle at all with these converters: the design's own PWM, whole counts.
+  CheckResolution(s);
 }
 
 }  // namespace vek

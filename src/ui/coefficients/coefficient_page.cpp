@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -13,6 +14,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "coefficients/controller_c_code.h"
 #include "model/enumerations.h"
 #include "model/number_text.h"
 #include "model/symbols.h"
@@ -45,6 +47,10 @@ void SizeCombo(QWidget* combo) {
   combo->setFixedWidth(combo->fontMetrics().horizontalAdvance(QStringLiteral("00000.000(Default)")) + 30);
 }
 
+QString AskForFolder(QWidget* parent) {
+  return QFileDialog::getExistingDirectory(parent, QStringLiteral("Save C Files Into"));
+}
+
 void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text) {
   QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
   box.exec();
@@ -60,7 +66,7 @@ void CCoefficientBody::OnUpdate(int hint) {
 }
 
 CTabReviewCoefficientCalc::CTabReviewCoefficientCalc(CDocSignals& signals_, QWidget* parent)
-    : CReviewPage(signals_, parent), m_messageBox(ShowMessageBox) {
+    : CReviewPage(signals_, parent), m_messageBox(ShowMessageBox), m_folder(AskForFolder) {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   // The review pane is often smaller than a page with three columns of coefficients.
@@ -207,6 +213,37 @@ QPushButton* CTabReviewCoefficientCalc::AddCopyButton(QGroupBox* group, const QS
   QPushButton* button = AddButton(group, text, name, sameRow);
   connect(button, &QPushButton::clicked, this, [this, kind] { CopyToClipboard(kind); });
   return button;
+}
+
+QPushButton* CTabReviewCoefficientCalc::AddSaveCodeButton(QGroupBox* group, FirmwareFormat format, const QString& name,
+                                                          bool sameRow) {
+  QPushButton* button = AddButton(group, QStringLiteral("Save C Files..."), name, sameRow);
+  button->setToolTip(
+      QStringLiteral("Write the controller in this format as portable C99 (vek_controller.h and "
+                     "vek_controller.c)"));
+  connect(button, &QPushButton::clicked, this, [this, format] { SaveControllerCode(format); });
+  return button;
+}
+
+void CTabReviewCoefficientCalc::SaveControllerCode(FirmwareFormat format) {
+  const QString caption = QStringLiteral("Save C Files");
+  std::string error;
+  const std::optional<FirmwareController> c = BuildFirmwareController(symbols(), format, error);
+  if (!c) {
+    ShowMessage(QMessageBox::Warning, caption,
+                QStringLiteral("The controller cannot be written in this format: ") + QString::fromStdString(error));
+    return;
+  }
+  const QString folder = m_folder ? m_folder(this) : QString();
+  if (folder.isEmpty()) return;
+  const std::string path = folder.toStdString();
+  const std::string problem = WriteControllerCode(GenerateControllerCode(*c, doc().title()), path);
+  if (!problem.empty()) {
+    ShowMessage(QMessageBox::Warning, caption, QString::fromStdString(problem));
+    return;
+  }
+  ShowMessage(QMessageBox::Information, caption,
+              QStringLiteral("Saved vek_controller.h and vek_controller.c in ") + folder);
 }
 
 QLabel* CTabReviewCoefficientCalc::AddLine(QGroupBox* group, const QString& text) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "coefficients/coefficient_text.h"
+#include "coefficients/firmware_controller.h"
 #include "model/engine_values.h"
 #include "ui/controls/tab_property_page.h"
 #include "ui/review/review_page.h"
@@ -61,7 +62,16 @@ class CTabReviewCoefficientCalc : public CReviewPage {
   // circuit picture, bound fields, fixed-point group, copy buttons, then the page's own checks.
   void OnUpdate(int hint) final;
 
+  // Asks for the folder of the generated C files; an empty text is a cancel. Tests replace it.
+  using FolderHook = std::function<QString(QWidget* parent)>;
+
   void SetMessageBoxHook(MessageBoxHook hook) { m_messageBox = std::move(hook); }
+  void SetFolderHook(FolderHook hook) { m_folder = std::move(hook); }
+
+  // "Save C files...": the controller in the format as portable C99, both files into a folder the
+  // user picks, or a message why not (the format cannot hold a coefficient, the folder cannot be
+  // written). Nothing is half-written.
+  void SaveControllerCode(FirmwareFormat format);
 
   // The field showing a symbol's value (calculated, display or entry), its combo, and the picture.
   CEditDouble* FieldOf(int ordinal) const;
@@ -98,6 +108,8 @@ class CTabReviewCoefficientCalc : public CReviewPage {
   // A button that copies the block of the kind.
   QPushButton* AddCopyButton(QGroupBox* group, const QString& text, CoeffTextKind kind, const QString& name,
                              bool sameRow = false);
+  // A "Save C files..." button for the controller in the format.
+  QPushButton* AddSaveCodeButton(QGroupBox* group, FirmwareFormat format, const QString& name, bool sameRow = false);
   // A line of text across the group.
   QLabel* AddLine(QGroupBox* group, const QString& text);
   // The circuit picture, below the groups of the layout column.
@@ -148,6 +160,7 @@ class CTabReviewCoefficientCalc : public CReviewPage {
   std::vector<Binding> m_bindings;
   CPicture* m_picture = nullptr;
   MessageBoxHook m_messageBox;
+  FolderHook m_folder;
 };
 
 }  // namespace vek

@@ -26,6 +26,7 @@ CTabReviewCoefficientCalcGeneric::CTabReviewCoefficientCalcGeneric(CDocSignals& 
                        QStringLiteral("%1_hex").arg(QLatin1String(kCoefficientLabels[i])));
   AddCopyButton(hex, QStringLiteral("Copy to Clipboard"), CoeffTextKind::kNormalisedHex,
                 QStringLiteral("copyNormalisedHex"));
+  AddSaveCodeButton(hex, FirmwareFormat::kGenericNormalised, QStringLiteral("saveGenericCode"), true);
 
   QGroupBox* format = NewGroup(QStringLiteral("Controller Gain and Word Format"), 1);
   AddValue(format, QStringLiteral("Kerr - Controller error gain"), s.KERR_norm, Field::kCalcCombo);

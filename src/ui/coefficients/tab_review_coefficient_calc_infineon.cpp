@@ -38,6 +38,7 @@ CTabReviewCoefficientCalcInfineon::CTabReviewCoefficientCalcInfineon(CDocSignals
   AddValue(floating, QStringLiteral("G"), s.ifx_GuserScaled, Field::kCalc);
   m_copyFloat = AddCopyButton(floating, QStringLiteral("Copy to Clipboard"), CoeffTextKind::kInfineonFloat,
                               QStringLiteral("copyInfineonFloat"));
+  AddSaveCodeButton(floating, FirmwareFormat::kFloat, QStringLiteral("saveInfineonFloatCode"), true);
 
   QGroupBox* format = NewGroup(QString(), 1);
   m_formatButtons = new QButtonGroup(format);
@@ -62,6 +63,7 @@ CTabReviewCoefficientCalcInfineon::CTabReviewCoefficientCalcInfineon(CDocSignals
                             QStringLiteral("copyInfineonHex"));
   m_copyDouble = AddCopyButton(fixed, QStringLiteral("Copy Double to Clipboard"), CoeffTextKind::kInfineonDouble,
                                QStringLiteral("copyInfineonDouble"), true);
+  AddSaveCodeButton(fixed, FirmwareFormat::kInfineonIq, QStringLiteral("saveInfineonIqCode"));
   fixed->hide();
 
   AddPicture(1);

@@ -45,6 +45,7 @@ CTabReviewCoefficientCalcMicrochip::CTabReviewCoefficientCalcMicrochip(CDocSigna
   AddValue(floating, QStringLiteral("G"), s.GuserScaled, Field::kCalc);
   m_copyFloat = AddCopyButton(floating, QStringLiteral("Copy to Clipboard"), CoeffTextKind::kMicrochipFloat,
                               QStringLiteral("copyMicrochipFloat"));
+  AddSaveCodeButton(floating, FirmwareFormat::kFloat, QStringLiteral("saveMicrochipFloatCode"), true);
 
   QGroupBox* bitShift =
       NewGroup(QStringLiteral("Controller Coefficients (normalized to less than +/- 1 using bitshift)"), 1);
@@ -56,6 +57,7 @@ CTabReviewCoefficientCalcMicrochip::CTabReviewCoefficientCalcMicrochip(CDocSigna
                                  QStringLiteral("copyMicrochipBitShift"));
   m_copyBitShiftHex = AddCopyButton(bitShift, QStringLiteral("Copy Hex to Clipboard"), CoeffTextKind::kMicrochipHex,
                                     QStringLiteral("copyMicrochipBitShiftHex"), true);
+  AddSaveCodeButton(bitShift, FirmwareFormat::kMicrochipBitShift, QStringLiteral("saveMicrochipBitShiftCode"));
 
   QGroupBox* iq = NewGroup(QStringLiteral("Controller Coefficients (IQ Format)"), 1);
   AddValue(iq, QStringLiteral("Integer Length"), s.IqI, Field::kCalcCombo, 0);
@@ -74,6 +76,7 @@ CTabReviewCoefficientCalcMicrochip::CTabReviewCoefficientCalcMicrochip(CDocSigna
                               QStringLiteral("copyMicrochipIqHex"));
   m_copyDouble = AddCopyButton(iq, QStringLiteral("Copy Double to Clipboard"), CoeffTextKind::kMicrochipDouble,
                                QStringLiteral("copyMicrochipDouble"), true);
+  AddSaveCodeButton(iq, FirmwareFormat::kMicrochipIq, QStringLiteral("saveMicrochipIqCode"));
 
   AddPicture(0);
   FinishLayout();

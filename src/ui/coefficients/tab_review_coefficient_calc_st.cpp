@@ -48,6 +48,7 @@ CTabReviewCoefficientCalcST::CTabReviewCoefficientCalcST(CDocSignals& signals_, 
   AddValue(floating, QStringLiteral("K"), s.K, Field::kCalc);
   m_copyFloat = AddCopyButton(floating, QStringLiteral("Copy to Clipboard"), CoeffTextKind::kStFloat,
                               QStringLiteral("copyStFloat"));
+  AddSaveCodeButton(floating, FirmwareFormat::kFloat, QStringLiteral("saveStFloatCode"), true);
 
   QGroupBox* fmac = NewGroup(QStringLiteral("Controller Coefficients (FMAC - Fixed Point Format)"), 1);
   for (std::size_t i = 0; i < kCoefficientCount; ++i) {
@@ -59,6 +60,7 @@ CTabReviewCoefficientCalcST::CTabReviewCoefficientCalcST(CDocSignals& signals_, 
                             QStringLiteral("copyStFmacHex"));
   m_copyDouble = AddCopyButton(fmac, QStringLiteral("Copy Double to Clipboard"), CoeffTextKind::kStFmacDouble,
                                QStringLiteral("copyStFmacDouble"), true);
+  AddSaveCodeButton(fmac, FirmwareFormat::kMicrochipBitShift, QStringLiteral("saveStFmacCode"));
 
   AddPicture(1);
   FinishLayout();

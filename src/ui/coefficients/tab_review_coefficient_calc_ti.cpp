@@ -69,6 +69,7 @@ CTabReviewCoefficientCalcTI::CTabReviewCoefficientCalcTI(CDocSignals& signals_, 
     AddValue(floating, QLatin1String(kCoefficientLabels[i]), *values[i], Field::kCalc, kCoefficientDecimals);
   AddValue(floating, QStringLiteral("G"), s.Guser_TI, Field::kCalc);
   AddCopyButton(floating, QStringLiteral("Copy to Clipboard"), CoeffTextKind::kTiFloat, QStringLiteral("copyTiFloat"));
+  AddSaveCodeButton(floating, FirmwareFormat::kFloat, QStringLiteral("saveTiFloatCode"), true);
 
   QGroupBox* iq = NewGroup(QStringLiteral("Controller Coefficients (IQ math format)"), 1);
   m_rangeNote = AddLine(iq, QStringLiteral("Note: Coefficients are within range."));
@@ -76,6 +77,7 @@ CTabReviewCoefficientCalcTI::CTabReviewCoefficientCalcTI(CDocSignals& signals_, 
   // The IQmath copy is guarded by the range check, so it does not go through the plain copy.
   QPushButton* copyIq = AddButton(iq, QStringLiteral("Copy to Clipboard"), QStringLiteral("copyTiIq"));
   connect(copyIq, &QPushButton::clicked, this, &CTabReviewCoefficientCalcTI::CopyIqMath);
+  AddSaveCodeButton(iq, FirmwareFormat::kTiIqmath, QStringLiteral("saveTiIqCode"), true);
 
   QGroupBox* slope = NewGroup(QStringLiteral("Slope Compensation"), 1);
   m_slopeButtons = new QButtonGroup(slope);

@@ -20,6 +20,8 @@ inline constexpr int kFxMin = 6;
 inline constexpr int kFxNominal = 7;
 inline constexpr int kReference = 8;
 inline constexpr int kCursor = 9;
+// The loop with the controller as a firmware format holds it (digital designs, on request).
+inline constexpr int kQuantised = 10;
 
 inline constexpr ColourRef kBlue = 0xFF0000;
 inline constexpr ColourRef kRed = 0x0000FF;
@@ -27,6 +29,7 @@ inline constexpr ColourRef kGreen = 0x008000;
 inline constexpr ColourRef kBlack = 0x000000;
 inline constexpr ColourRef kTeal = 0x808000;
 inline constexpr ColourRef kWhite = 0xFFFFFF;
+inline constexpr ColourRef kMagenta = 0xFF00FF;
 
 // The reference lines (0 dB, and Omd - 180 degrees) run over this span of frequencies.
 inline constexpr double kReferenceFrom = 60.0;

@@ -11,8 +11,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "bode/measured_phase.h"
+#include "coefficients/firmware_controller.h"
 #include "control/loop_analysis.h"
 #include "control/loop_verdict.h"
 #include "model/enumerations.h"
@@ -127,8 +129,41 @@ void CTabTabReviewGraph::BuildControls() {
   addCurve(kSpice, 5);
   bodeLayout->addWidget(m_plantList, 6, 0);
   bodeLayout->addWidget(m_plant180, 6, 1);
+  // The quantised loop: the controller as the chosen firmware format holds it (digital designs).
+  m_quantisedBox = new QCheckBox(QStringLiteral("Quantised - mag"), m_bodeGroup);
+  m_quantisedBox->setObjectName(QStringLiteral("quantisedBox"));
+  m_quantisedBox->setToolTip(
+      QStringLiteral("The loop with the coefficients as the chosen firmware format holds them (digital control only)"));
+  m_quantisedFormat = new QComboBox(m_bodeGroup);
+  m_quantisedFormat->setObjectName(QStringLiteral("quantisedFormat"));
+  for (FirmwareFormat f : kFirmwareFormats) {
+    const std::string_view caption = FirmwareFormatCaption(f);
+    m_quantisedFormat->addItem(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
+                               static_cast<int>(f));
+  }
+  m_quantisedFormat->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  m_quantisedFormat->setMinimumContentsLength(13);
+  connect(m_quantisedBox, &QCheckBox::clicked, this, [this] { Refresh(kHintAll); });
+  connect(m_quantisedFormat, &QComboBox::activated, this, [this] { Refresh(kHintAll); });
+  // Where the modulator moves its edge after the sample: the sampled-data loop's extra delay.
+  m_modulator = new QComboBox(m_bodeGroup);
+  m_modulator->setObjectName(QStringLiteral("modulatorChoice"));
+  m_modulator->setToolTip(QStringLiteral(
+      "Modulator of the sampled-data loop: the delay from the sample to the edge the PWM moves (D·Ts trailing "
+      "edge, (1 - D)·Ts leading edge, D·Ts/2 symmetric), on top of the Pure Time Delay"));
+  const std::pair<ModulatorSampling, const char*> kModulators[] = {
+      {ModulatorSampling::kAligned, "Sampled at the moving edge"},
+      {ModulatorSampling::kTrailing, "Trailing-edge PWM"},
+      {ModulatorSampling::kLeading, "Leading-edge PWM"},
+      {ModulatorSampling::kSymmetric, "Symmetric PWM"}};
+  for (const auto& [m, caption] : kModulators) m_modulator->addItem(QString::fromUtf8(caption), static_cast<int>(m));
+  connect(m_modulator, &QComboBox::activated, this, [this] { Refresh(kHintAll); });
+  bodeLayout->addWidget(m_quantisedBox, 7, 0);
+  bodeLayout->addWidget(m_quantisedFormat, 7, 1);
+  bodeLayout->addWidget(new QLabel(QStringLiteral("Sampled loop:"), m_bodeGroup), 8, 0);
+  bodeLayout->addWidget(m_modulator, 8, 1);
   bodeLayout->setColumnStretch(1, 1);
-  bodeLayout->setRowStretch(7, 1);
+  bodeLayout->setRowStretch(9, 1);
 
   // --- Stability: nominal and measured rows ---
   auto* stability = new QGroupBox(QStringLiteral("Stability"), this);
@@ -149,6 +184,26 @@ void CTabTabReviewGraph::BuildControls() {
   }
   stabilityLayout->addWidget(new QLabel(QStringLiteral("Nominal"), stability), 1, 0);
   stabilityLayout->addWidget(new QLabel(QStringLiteral("Measured"), stability), 2, 0);
+  static const char* const kDigitalName[] = {"Fx", "Pm", "Gm"};
+  for (int f = 0; f < 3; ++f) {
+    m_quantised[f] = NewReadOut(stability, ("quantised" + std::string(kDigitalName[f])).c_str(), kFigureWidth[f]);
+    m_sampled[f] = NewReadOut(stability, ("sampled" + std::string(kDigitalName[f])).c_str(), kFigureWidth[f]);
+    stabilityLayout->addWidget(m_quantised[f], 3, f + 1);
+    stabilityLayout->addWidget(m_sampled[f], 4, f + 1);
+  }
+  auto* quantisedLabel = new QLabel(QStringLiteral("Quantised"), stability);
+  quantisedLabel->setToolTip(QStringLiteral("The loop with the controller as the chosen firmware format holds it"));
+  auto* sampledLabel = new QLabel(QStringLiteral("Sampled"), stability);
+  sampledLabel->setToolTip(QStringLiteral(
+      "The sampled-data loop: the plant behind a zero-order hold and the computation delay, with the discrete "
+      "controller"));
+  stabilityLayout->addWidget(quantisedLabel, 3, 0);
+  stabilityLayout->addWidget(sampledLabel, 4, 0);
+  m_quantisedWarning = new QLabel(stability);
+  m_quantisedWarning->setObjectName(QStringLiteral("quantisedWarning"));
+  m_quantisedWarning->setWordWrap(true);
+  m_quantisedWarning->setStyleSheet(QStringLiteral("color: #c00000"));
+  stabilityLayout->addWidget(m_quantisedWarning, 3, 4, 2, 2);
 
   // --- Stability sweep: min / max over the operating range ---
   auto* sweep = new QGroupBox(QStringLiteral("Stability Sweep (min/max)"), this);
@@ -240,8 +295,10 @@ void CTabTabReviewGraph::Refresh(int hint) {
 
   m_curveBox[kMeasured]->setChecked(s.DisplayBode != 0);
   FillMemoryLists(hint);
+  EvaluateDigitalLoop();
   UpdateGraph();
   ShowFigures();
+  ShowDigitalFigures();
   SetHorizontalRange();
 }
 
@@ -307,7 +364,7 @@ void CTabTabReviewGraph::UpdateGraph() {
     plot->plotColour = 0xFFFFFF;
     plot->gridColour = 0xE1E1E1;
     plot->textColour = kBlack;
-    for (int id : {0, 1, 2, 3, 4, 7, 9, 8, 5, 6}) plot->RemoveSeries(id);
+    for (int id : {0, 1, 2, 3, 4, 7, 9, 8, 5, 6, 10}) plot->RemoveSeries(id);
     plot->AddSeries(kPlant, kBlue, kSeriesSolid);
     plot->AddSeries(kComp, kRed, kSeriesSolid);
     plot->AddSeries(kLoop, kGreen, kSeriesSolid);
@@ -318,6 +375,14 @@ void CTabTabReviewGraph::UpdateGraph() {
     plot->AddSeries(kFxNominal, kBlack, kSeriesDashed);
     plot->AddSeries(kCursor, kBlack, kSeriesDashed);
     plot->AddSeries(kReference, kBlack, kSeriesDashed);
+    plot->AddSeries(kQuantised, kMagenta, kSeriesSolid);
+  }
+  if (m_digital) {
+    const LoopCurve& q = m_digital->quantised;
+    for (std::size_t j = 0; j < q.freq.size(); ++j) {
+      m_gain->AddPoint(q.freq[j], q.gainDb[j], kQuantised);
+      m_phase->AddPoint(q.freq[j], q.phase[j] * kDegreesPerRadian, kQuantised);
+    }
   }
 
   const FrequencyResponse& r = s.NominalResponse;
@@ -492,6 +557,45 @@ void CTabTabReviewGraph::ShowFigures() {
     SetText(m_measured[kRhpz], "");
   } else {
     for (QLineEdit* field : m_measured) SetText(field, kNotAvailable);
+  }
+}
+
+void CTabTabReviewGraph::EvaluateDigitalLoop() {
+  const CSymbols& s = doc().symbols();
+  const bool digital = s.ad.enumValue == kDigital;
+  m_quantisedBox->setEnabled(digital);
+  m_quantisedFormat->setEnabled(digital);
+  m_modulator->setEnabled(digital);
+  m_digital.reset();
+  m_digitalError.clear();
+  if (!digital || !m_quantisedBox->isChecked()) return;
+  const auto format = static_cast<FirmwareFormat>(m_quantisedFormat->currentData().toInt());
+  const std::optional<FirmwareController> c = BuildFirmwareController(s, format, m_digitalError);
+  if (!c) return;
+  m_digital = AnalyseDigitalLoop(s, &*c, static_cast<ModulatorSampling>(m_modulator->currentData().toInt()));
+}
+
+void CTabTabReviewGraph::ShowDigitalFigures() {
+  const auto show = [this](const std::array<QLineEdit*, 3>& fields, const LoopMargins& m) {
+    SetText(fields[0], m.hasCrossover ? CFormat("%1.0fHz", m.crossover) : kNotAvailable);
+    SetText(fields[1], m.hasCrossover ? CFormat("%1.1f\u00b0", m.phaseMargin) : kNotAvailable);
+    SetText(fields[2], m.hasGainMargin ? CFormat("%1.1fdB", m.gainMargin) : kNotAvailable);
+  };
+  if (m_digital && m_digital->applies) {
+    show(m_quantised, m_digital->quantisedMargins);
+    if (m_digital->sampled.freq.empty()) {
+      for (QLineEdit* field : m_sampled) SetText(field, kNotAvailable);
+    } else {
+      show(m_sampled, m_digital->sampledMargins);
+    }
+    std::string warning = m_digital->quantisationWarning;
+    if (!warning.empty() && !m_digital->integratorWarning.empty()) warning += ' ';
+    warning += m_digital->integratorWarning;
+    m_quantisedWarning->setText(FromUtf8(warning));
+  } else {
+    for (QLineEdit* field : m_quantised) SetText(field, kNotAvailable);
+    for (QLineEdit* field : m_sampled) SetText(field, kNotAvailable);
+    m_quantisedWarning->setText(FromUtf8(m_digitalError));
   }
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
+#include "control/digital_loop.h"
 #include "ui/review/review_page.h"
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 
 namespace vek {
@@ -51,6 +54,10 @@ class CTabTabReviewGraph : public CReviewPage {
   void OnPlant180();
   void OnMeasurementChosen(int index);
   void OnPlantMemoryChosen(int index);
+  // The quantised and sampled-data loops of a digital design in the chosen firmware format, when
+  // the quantised curve is on; empty otherwise (or with the reason the format refuses).
+  void EvaluateDigitalLoop();
+  void ShowDigitalFigures();
   // After the Generic plant's memory or phase shift changed.
   void ReloadGenericPlant();
 
@@ -75,6 +82,14 @@ class CTabTabReviewGraph : public CReviewPage {
   std::array<QLineEdit*, kFigureCount> m_nominal{};
   std::array<QLineEdit*, kFigureCount> m_measured{};
   std::array<QLineEdit*, kFigureCount> m_sweep{};
+  QCheckBox* m_quantisedBox = nullptr;
+  QComboBox* m_quantisedFormat = nullptr;
+  QComboBox* m_modulator = nullptr;         // the modulator delay of the sampled-data loop
+  std::array<QLineEdit*, 3> m_quantised{};  // Fx, P.m., G.m. of the quantised loop
+  std::array<QLineEdit*, 3> m_sampled{};    // the same of the sampled-data loop
+  QLabel* m_quantisedWarning = nullptr;
+  std::optional<DigitalLoopReport> m_digital;
+  std::string m_digitalError;
   CMfcCtrlGraph* m_gain = nullptr;
   CMfcCtrlGraph* m_phase = nullptr;
 };

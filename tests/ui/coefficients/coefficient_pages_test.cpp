@@ -3,10 +3,12 @@
 // the TI range check and its refusal, and the circuit pictures.
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <functional>
@@ -14,6 +16,8 @@
 #include <memory>
 
 #include "coefficients/coefficient_text.h"
+#include "coefficients/controller_c_code.h"
+#include "coefficients/firmware_controller.h"
 #include "model/enumerations.h"
 #include "model/number_text.h"
 #include "model/symbols.h"
@@ -131,6 +135,8 @@ class CoefficientPagesTest : public QObject {
   void CircuitPictures_data();
   void CircuitPictures();
   void TypedEntryRecalculates();
+  void SaveCodeButtonsWriteTheEngineController_data();
+  void SaveCodeButtonsWriteTheEngineController();
 };
 
 // The check runs over the numbers handed to the IQmath words: coefficients must fit IQ26 (31.999 ..
@@ -441,6 +447,58 @@ void CoefficientPagesTest::TypedEntryRecalculates() {
   // B0float = B0 * Kti / Kuser_TI.
   QVERIFY(std::abs(f.s().B0float.value - b0 / 2.0) <= 1e-12 * std::abs(b0));
   QCOMPARE(f.page->FieldOf(f.s().Guser_TI.ordinal)->text(), QStringLiteral("2"));
+}
+
+void CoefficientPagesTest::SaveCodeButtonsWriteTheEngineController_data() {
+  QTest::addColumn<int>("page");
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<int>("format");
+  const auto row = [](const char* name, Page page, FirmwareFormat format) {
+    QTest::newRow(name) << static_cast<int>(page) << QString::fromLatin1(name) << static_cast<int>(format);
+  };
+  row("saveGenericCode", Page::kGeneric, FirmwareFormat::kGenericNormalised);
+  row("saveMicrochipFloatCode", Page::kMicrochip, FirmwareFormat::kFloat);
+  row("saveMicrochipBitShiftCode", Page::kMicrochip, FirmwareFormat::kMicrochipBitShift);
+  row("saveMicrochipIqCode", Page::kMicrochip, FirmwareFormat::kMicrochipIq);
+  row("saveTiFloatCode", Page::kTI, FirmwareFormat::kFloat);
+  row("saveTiIqCode", Page::kTI, FirmwareFormat::kTiIqmath);
+  row("saveStFloatCode", Page::kST, FirmwareFormat::kFloat);
+  row("saveStFmacCode", Page::kST, FirmwareFormat::kMicrochipBitShift);
+  row("saveInfineonFloatCode", Page::kInfineon, FirmwareFormat::kFloat);
+  row("saveInfineonIqCode", Page::kInfineon, FirmwareFormat::kInfineonIq);
+}
+
+// The button writes exactly the engine's controller in its format, whatever representation the page
+// has chosen; a folder that cannot be written gets a warning and no files.
+void CoefficientPagesTest::SaveCodeButtonsWriteTheEngineController() {
+  QFETCH(int, page);
+  QFETCH(QString, button);
+  QFETCH(int, format);
+  Fixture f(static_cast<Page>(page));
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  f.page->SetFolderHook([&dir](QWidget*) { return dir.path(); });
+  QPushButton* save = f.find<QPushButton>(button.toLatin1().constData());
+  QVERIFY(save);
+  save->click();
+  QCOMPARE(f.messages.size(), std::size_t{1});
+  QCOMPARE(f.messages.back().icon, QMessageBox::Information);
+  std::string error;
+  const auto c = BuildFirmwareController(f.s(), static_cast<FirmwareFormat>(format), error);
+  QVERIFY2(c.has_value(), error.c_str());
+  const ControllerCode expected = GenerateControllerCode(*c, f.doc.title());
+  QFile header(dir.filePath(QLatin1String(kControllerHeaderName)));
+  QFile source(dir.filePath(QLatin1String(kControllerSourceName)));
+  QVERIFY(header.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
+  QCOMPARE(header.readAll().toStdString(), expected.header);
+  QCOMPARE(source.readAll().toStdString(), expected.source);
+
+  f.page->SetFolderHook([&dir](QWidget*) { return dir.filePath(QStringLiteral("missing")); });
+  save->click();
+  QCOMPARE(f.messages.size(), std::size_t{2});
+  QCOMPARE(f.messages.back().icon, QMessageBox::Warning);
+  QVERIFY(f.messages.back().text.contains(QStringLiteral("does not exist")));
+  QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("missing"))));
 }
 
 QTEST_MAIN(CoefficientPagesTest)

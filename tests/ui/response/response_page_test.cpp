@@ -9,6 +9,8 @@
 #include <cmath>
 #include <memory>
 
+#include "coefficients/firmware_controller.h"
+#include "control/digital_loop.h"
 #include "model/enumerations.h"
 #include "model/number_text.h"
 #include "ui/doc/doc_signals.h"
@@ -90,6 +92,41 @@ class ResponsePageTest : public QObject {
     QVERIFY(Series(f.page->phasePlot(), 1).points.empty());
     QCOMPARE(f.page->gainPlot()->xAxis.max, f.s().NominalResponse.Freq.back());
     QVERIFY(f.doc.actionLog().back() == "CTabTabReviewGraph::UpdateGraph");
+  }
+
+  // A digital design: the quantised box draws the loop with the held controller and fills the
+  // quantised and sampled rows from the engine's digital-loop analysis; an analog design disables it.
+  void QuantisedCurveShowsTheHeldControllersLoop() {
+    PageFixture f;
+    auto* box = f.page->findChild<QCheckBox*>(QStringLiteral("quantisedBox"));
+    auto* format = f.page->findChild<QComboBox*>(QStringLiteral("quantisedFormat"));
+    QVERIFY(box && format);
+    QVERIFY(!box->isEnabled());  // the default design is analog
+    QCOMPARE(f.Text("quantisedFx"), QStringLiteral("n/a"));
+
+    f.ChangeDesign(f.s().Fx, 20000);
+    f.ChangeDesign(f.s().ad, kDigital);
+    QVERIFY(box->isEnabled());
+    QVERIFY(Series(f.page->gainPlot(), 10).points.empty());
+    format->setCurrentIndex(format->findData(static_cast<int>(FirmwareFormat::kTiIqmath)));
+    box->click();
+    std::string error;
+    const auto c = BuildFirmwareController(f.s(), FirmwareFormat::kTiIqmath, error);
+    QVERIFY2(c.has_value(), error.c_str());
+    const DigitalLoopReport r = AnalyseDigitalLoop(f.s(), &*c);
+    QVERIFY(r.quantisedMargins.hasCrossover);
+    QCOMPARE(Series(f.page->gainPlot(), 10).points.size(), r.quantised.freq.size());
+    QCOMPARE(Series(f.page->phasePlot(), 10).points.size(), r.quantised.freq.size());
+    QCOMPARE(f.Text("quantisedFx"), Q(CFormat("%1.0fHz", r.quantisedMargins.crossover)));
+    QCOMPARE(f.Text("quantisedPm"), Q(CFormat("%1.1f\u00b0", r.quantisedMargins.phaseMargin)));
+    QVERIFY(r.sampledMargins.hasCrossover);
+    QCOMPARE(f.Text("sampledFx"), Q(CFormat("%1.0fHz", r.sampledMargins.crossover)));
+    QCOMPARE(f.Text("sampledGm"), r.sampledMargins.hasGainMargin ? Q(CFormat("%1.1fdB", r.sampledMargins.gainMargin))
+                                                                 : QStringLiteral("n/a"));
+
+    box->click();
+    QVERIFY(Series(f.page->gainPlot(), 10).points.empty());
+    QCOMPARE(f.Text("quantisedFx"), QStringLiteral("n/a"));
   }
 
   void FlybackShowsItsRhpz() {
