@@ -19,7 +19,9 @@ enum class CliCommand {
   kSpiceExport,
   kSpiceParse,
   kSpiceRun,
-  kResponse
+  kResponse,
+  kTransient,
+  kImpedance
 };
 
 // The kinds of LTspice simulation: open loop, closed loop, closed loop with loop-gain injection.
@@ -55,6 +57,13 @@ struct CliOptions {
   bool spiceBatch = false;                   // spice-run: --batch
   std::optional<std::string> simulator;      // spice-run: --simulator ltspice|ngspice
   std::optional<std::string> ngspicePath;    // spice-run: --ngspice PATH
+  // transient: the step as given (--step, --from, --to, --rise, --band); unset values take the
+  // design's defaults.
+  std::optional<std::string> stepKind;
+  std::optional<double> stepFrom;
+  std::optional<double> stepTo;
+  std::optional<double> stepRise;
+  std::optional<double> stepBand;
 };
 
 // Parses the arguments after the program name. Returns false with a one-line reason for a usage
