@@ -60,8 +60,8 @@ std::string TransientText(const TransientResult& r, bool csv) {
     }
     out += CFormat("%-26s %11.4g %9s %11s %11.4g %10.4g %10.4g %9.4g %9.4g %12s\n", w.label.c_str(),
                    w.peakDeviation * 1e3, Micro(w.peakTime).c_str(), Micro(w.settlingTime).c_str(),
-                   w.finalDeviation * 1e3, w.startCurrent, w.finalCurrent, w.dutyMin * 100, w.dutyMax * 100,
-                   w.dutyLimited() ? (Micro(w.dutyLimitTime) + " us").c_str() : "-");
+                   std::fabs(w.finalDeviation) < 1e-9 ? 0.0 : w.finalDeviation * 1e3, w.startCurrent, w.finalCurrent,
+                   w.dutyMin * 100, w.dutyMax * 100, w.dutyLimited() ? (Micro(w.dutyLimitTime) + " us").c_str() : "-");
   }
   if (!r.waveforms.empty()) {
     const StepWaveform& wp = r.waveforms[r.worstPeak];
