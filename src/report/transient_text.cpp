@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/number_text.h"
+#include "model/symbols.h"
 
 namespace vek {
 
@@ -122,6 +123,51 @@ std::string ImpedanceText(const std::vector<ClosedLoopCurves>& curves, bool csv)
                    c.audio[i], c.audioPhase[i], c.reference[i], c.referencePhase[i]);
   }
   return out;
+}
+
+std::vector<std::string> TransientSummaryLines(const CSymbols& s) {
+  std::vector<std::string> lines{"<h2>Transient Response</h2>"};
+  StepSpec spec;
+  std::string error;
+  if (!ResolveStep(s, StepRequest{}, spec, error)) {
+    lines.push_back("No load-step prediction: " + error + ".");
+    lines.emplace_back(" ");
+    return lines;
+  }
+  const TransientResult r = AnalyseTransient(s, spec);
+  if (!r.problem.empty()) {
+    lines.push_back("No load-step prediction: " + r.problem);
+    lines.emplace_back(" ");
+    return lines;
+  }
+  lines.push_back(CFormat("<b>Load Step:</b> %.3f A to %.3f A (ideal step), settling band +/- %.3f mV", spec.from,
+                          spec.to, spec.band * 1e3));
+  const auto settling = [](const StepWaveform& w) {
+    return std::isnan(w.settlingTime) ? std::string("not settled in the window")
+                                      : CFormat("%.3f us", w.settlingTime * 1e6);
+  };
+  const StepWaveform& n = r.waveforms[0];
+  lines.push_back(
+      CFormat("<b>Peak Deviation (nominal):</b> %.3f mV at %.3f us", n.peakDeviation * 1e3, n.peakTime * 1e6));
+  lines.push_back("<b>Settling Time (nominal):</b> " + settling(n));
+  const StepWaveform& wp = r.waveforms[r.worstPeak];
+  const StepWaveform& ws = r.waveforms[r.worstSettling];
+  if (wp.ok())
+    lines.push_back(CFormat("<b>Peak Deviation (worst corner, %s):</b> %.3f mV at %.3f us", wp.label.c_str(),
+                            wp.peakDeviation * 1e3, wp.peakTime * 1e6));
+  if (ws.ok()) lines.push_back("<b>Settling Time (worst corner, " + ws.label + "):</b> " + settling(ws));
+  for (const StepWaveform& w : r.waveforms) {
+    if (!w.ok()) {
+      lines.push_back("<red>Warning:</red> " + w.label + ": " + w.problem);
+    } else if (w.dutyLimited()) {
+      lines.push_back(
+          CFormat("<red>Warning:</red> %s: the step needs a duty cycle outside 0 to %.1f %%%% from %.3f us; "
+                  "the converter saturates and the prediction does not hold after that.",
+                  w.label.c_str(), w.dutyLimit * 100, w.dutyLimitTime * 1e6));
+    }
+  }
+  lines.emplace_back(" ");
+  return lines;
 }
 
 }  // namespace vek
