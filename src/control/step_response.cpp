@@ -133,14 +133,12 @@ double Dot(const std::vector<double>& a, const std::vector<double>& b) {
   return v;
 }
 
-// Whether every mode of the loop has died away after 64 windows: Phi^(64 N) by squaring.
-bool Decays(std::vector<double> phi, std::size_t n, std::size_t steps) {
-  std::size_t squarings = 6;
-  for (std::size_t s = 1; s < steps; s *= 2) ++squarings;
+// Whether every mode of the loop dies away: Phi^(2^k) by repeated squaring either vanishes (all
+// eigenvalues inside the unit circle, however close to it) or grows without bound.
+bool Decays(std::vector<double> phi, std::size_t n) {
   std::vector<double> next(n * n);
-  for (std::size_t r = 0; r < squarings; ++r) {
+  for (int r = 0; r < 200; ++r) {
     std::fill(next.begin(), next.end(), 0.0);
-    double largest = 0.0;
     for (std::size_t i = 0; i < n; ++i)
       for (std::size_t l = 0; l < n; ++l) {
         const double v = phi[i * n + l];
@@ -148,12 +146,12 @@ bool Decays(std::vector<double> phi, std::size_t n, std::size_t steps) {
         for (std::size_t j = 0; j < n; ++j) next[i * n + j] += v * phi[l * n + j];
       }
     phi.swap(next);
+    double largest = 0.0;
     for (double v : phi) largest = std::max(largest, std::fabs(v));
-    if (!std::isfinite(largest) || largest > 1e150) return false;
+    if (!std::isfinite(largest) || largest > 1e100) return false;
+    if (largest < 1e-30) return true;
   }
-  double largest = 0.0;
-  for (double v : phi) largest = std::max(largest, std::fabs(v));
-  return largest < 1e-3;
+  return false;
 }
 
 // The duty cycle the converter needs to make the shown current move as it does, from the inductor's
@@ -268,7 +266,7 @@ StepWaveform SimulateStep(const ClosedLoopModel& m, const StepSpec& spec, const 
   std::vector<double> loopPhi((n - 1) * (n - 1));
   for (std::size_t i = 0; i + 1 < n; ++i)
     for (std::size_t j = 0; j + 1 < n; ++j) loopPhi[i * (n - 1) + j] = phi[i * n + j];
-  if (!Decays(std::move(loopPhi), n - 1, N)) {
+  if (!Decays(std::move(loopPhi), n - 1)) {
     w.problem = "The closed loop is unstable at this operating point; it has no step response.";
     return w;
   }
@@ -409,20 +407,35 @@ TransientResult AnalyseTransient(const std::vector<CornerModel>& corners, const 
   double window = kCrossoverPeriods / crossover;
   // A rise longer than the window would hide the settling; the window covers it.
   while (window < 2 * spec.rise) window *= 2;
-  for (int attempt = 0; attempt <= kWindowDoublings; ++attempt) {
-    const double h = window / static_cast<double>(N - 1 - k0);
+  const auto run = [&](double span) {
+    const double h = span / static_cast<double>(N - 1 - k0);
     r.time.resize(N);
     for (std::size_t k = 0; k < N; ++k) r.time[k] = (static_cast<double>(k) - static_cast<double>(k0)) * h;
     r.waveforms.clear();
     bool allSettled = true;
+    double needed = 0.0;  // the span that shows every peak and settling with room after them
     for (const CornerModel& c : corners) {
       StepWaveform w = SimulateStep(c.model, spec, r.time);
       w.label = c.label;
-      if (w.ok() && (std::isnan(w.settlingTime) || w.settlingTime > 0.9 * window)) allSettled = false;
+      if (w.ok()) {
+        if (std::isnan(w.settlingTime) || w.settlingTime > 0.9 * span) allSettled = false;
+        needed = std::max({needed, 2.5 * w.settlingTime, 5 * w.peakTime});
+      }
       r.waveforms.push_back(std::move(w));
     }
-    if (allSettled) break;
-    if (attempt < kWindowDoublings) window *= 2;
+    return allSettled ? needed : -1.0;
+  };
+  double needed = -1.0;
+  for (int attempt = 0; attempt <= kWindowDoublings; ++attempt) {
+    needed = run(window);
+    if (needed >= 0 || attempt == kWindowDoublings) break;
+    window *= 2;
+  }
+  // A response that is over in a small part of the window is shown again on a shorter one, so the
+  // peak is not squeezed against the step; never shorter than three crossover periods.
+  if (needed >= 0) {
+    needed = std::max({needed, 3 / crossover, 2 * spec.rise});
+    if (needed < 0.5 * window) run(needed);
   }
   if (!r.waveforms[0].ok()) {
     r.problem = r.waveforms[0].problem;

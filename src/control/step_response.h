@@ -77,7 +77,9 @@ struct TransientResult {
 StepWaveform SimulateStep(const ClosedLoopModel& m, const StepSpec& spec, const std::vector<double>& time);
 
 // Steps every corner: the window starts at ten crossover periods and doubles (at most four times)
-// until every stable corner has settled in it.
+// until every stable corner has settled in it; a response over in less than half of it is shown
+// again on 2.5 times the longest settling time (at least five times the latest peak and three
+// crossover period).
 TransientResult AnalyseTransient(const CSymbols& s, const StepSpec& spec);
 TransientResult AnalyseTransient(const std::vector<CornerModel>& corners, const StepSpec& spec, double crossover);
 
