@@ -1,15 +1,22 @@
 // The review view's tabs and hints, and the circuit diagram's layers on the Circuit page.
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QResizeEvent>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "model/enumerations.h"
 #include "model/vek_doc.h"
 #include "report/summary_diagram.h"
 #include "ui/doc/doc_signals.h"
+#include "ui/graph/mfc_ctrl_graph.h"
 #include "ui/picture/picture.h"
 #include "ui/review/tab_review_circuit.h"
 #include "ui/review/vek_view_review.h"
+#include "ui/transient/tab_review_transient.h"
 
 using namespace vek;
 
@@ -182,6 +189,46 @@ class ReviewTest : public QObject {
     QCOMPARE(circuit->layers().powerStage, 187);
     doc.UpdateAllViews(kHintAll);
     QCOMPARE(circuit->layers().powerStage, 189);
+  }
+
+  // The Transient page steps the design as vek-cli transient does, refuses a step outside the
+  // design with its reason on the page, and exports the waveforms it shows.
+  void TransientPageStepsRefusesAndExports() {
+    CVekDoc doc;
+    doc.symbols().Vs_min.SetByUser(9);
+    doc.symbols().Vs_max.SetByUser(16);
+    doc.Recalculate();
+    CDocSignals signals_(doc);
+    CVekViewReview view(signals_);
+    auto* page = static_cast<CTabReviewTransient*>(view.page(ReviewTab::kTransient));
+    QVERIFY(page->result().problem.empty());
+    QCOMPARE(page->result().waveforms.size(), std::size_t(3));  // nominal, Vin_max, Vin_min
+    QCOMPARE(page->curves().size(), std::size_t(3));
+    QVERIFY(page->voltagePlot()->FindSeries(0) && !page->voltagePlot()->FindSeries(0)->points.empty());
+
+    auto* from = page->findChild<QLineEdit*>(QStringLiteral("stepFrom"));
+    QVERIFY(from);
+    from->setText(QStringLiteral("-1"));
+    page->Refresh();
+    QVERIFY(page->inputError().find("zero or more") != std::string::npos);
+    QVERIFY(page->result().waveforms.empty());
+    QVERIFY(page->findChild<QLabel*>(QStringLiteral("notes"))->text().contains(QStringLiteral("cannot be shown")));
+    std::string error;
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + QStringLiteral("/steps.csv")).toStdString();
+    QVERIFY(!page->ExportWaveforms(path, error));
+    QVERIFY(!QFile::exists(QString::fromStdString(path)));
+
+    from->setText(QStringLiteral("1.5"));
+    page->Refresh();
+    QVERIFY(page->inputError().empty());
+    QVERIFY2(page->ExportWaveforms(path, error), error.c_str());
+    QFile file(QString::fromStdString(path));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readLine().startsWith("time_s,vout_v_nominal,"));
+    const std::string png = (dir.path() + QStringLiteral("/plots.png")).toStdString();
+    QVERIFY2(page->ExportPlots(png, error), error.c_str());
+    QVERIFY(QFile(QString::fromStdString(png)).size() > 1000);
   }
 };
 
