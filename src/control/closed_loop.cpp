@@ -144,14 +144,14 @@ void SetShownCurrent(const CSymbols& s, ClosedLoopModel& m) {
       m.dcm = true;
       m.inductor = Inductor::kDiscontinuous;
       m.currentRatio = 1.0;
-      m.currentName = "Average rectifier current";
+      m.currentName = "Rectifier current";
       return;
     case kFlybackCcm:
     case kInvertingBuckBoost:
     case kSepic:
       m.inductor = Inductor::kFlybackFamily;
       m.currentRatio = 1 / (m.Np * (1 - D));
-      m.currentName = s.top.enumValue == kFlybackCcm ? "Magnetising current (primary)" : "Inductor current";
+      m.currentName = s.top.enumValue == kFlybackCcm ? "Magnetising current" : "Inductor current";
       m.slopeL = s.top.enumValue == kSepic ? s.Lc.value : s.Lm.value;
       return;
     case kBoostCcm:

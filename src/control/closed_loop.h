@@ -45,7 +45,7 @@ struct ClosedLoopModel {
   double Np = 1.0;   // transformer turns ratio Np:1
   // The current shown with the output voltage: the inductor current per unit of current into the
   // output capacitor and load (1 for the buck family; 1/(Np (1 - D)) for the flyback family's
-  // primary, 1/(1 - D) for the boost). In DCM it is the average rectifier current (ratio 1).
+  // primary, 1/(1 - D) for the boost). In DCM it is the rectifier current, averaged (ratio 1).
   double currentRatio = 1.0;
   std::string currentName;
   double slopeL = 0.0;  // the inductance the shown current flows in (CCM)
