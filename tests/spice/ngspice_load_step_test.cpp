@@ -2,7 +2,7 @@
 // translated for ngspice, with a current step added at the output once the loop has settled. The
 // simulated output voltage, averaged over each switching period (the model is an averaged one),
 // must show the predicted peak deviation, its time and the settling time within 15 % and the same
-// waveform. One short run of the default analog buck (about 180 switching periods); skipped when
+// waveform. One short run of the default analog buck (320 switching periods); skipped when
 // ngspice is not installed.
 #include <gtest/gtest.h>
 
@@ -62,7 +62,11 @@ TEST(NgspiceLoadStep, AnalogBuckFollowsTheClosedLoopPrediction) {
   s.simRange.SetCalculatedEnum(1);
   StepSpec spec;
   std::string error;
-  ASSERT_TRUE(ResolveStep(s, StepRequest{}, spec, error)) << error;  // 2 A down to 1 A
+  // 2 A down to 1 A. The settling band is a quarter of the deviation: the default 1 % of Vout lies
+  // just below the ESR step, where the crossing time hangs on fractions of a millivolt.
+  StepRequest request;
+  request.band = 0.01;
+  ASSERT_TRUE(ResolveStep(s, request, spec, error)) << error;
   const TransientResult predicted = AnalyseTransient(s, spec);
   ASSERT_TRUE(predicted.problem.empty()) << predicted.problem;
   const StepWaveform& model = predicted.waveforms[0];
@@ -76,11 +80,11 @@ TEST(NgspiceLoadStep, AnalogBuckFollowsTheClosedLoopPrediction) {
   options.fileFolder = folder.path();
   const NgspiceDeck deck = MakeNgspiceDeck(netlist, options);
 
-  // The loop settles from the schematic's initial conditions in well under 0.8 ms; the step comes
+  // The loop settles from the schematic's initial conditions within 1.5 ms; the step comes
   // then, and 0.1 ms (two crossover periods, ten settling times) is watched after it.
   const double Ts = 1 / s.Fs.value;
-  const double t0 = 0.8e-3;
-  const double stop = 0.9e-3;
+  const double t0 = 1.5e-3;
+  const double stop = 1.6e-3;
   const std::string data = folder.path() + "step.txt";
   std::string text = deck.text;
   std::string edited;
