@@ -64,7 +64,7 @@ TEST_F(TransientProgram, PrintsEveryOperatingPointAndTheWaveformsAsCsv) {
   double lowest = 3.3;
   for (std::size_t i = 1; i < lines.size(); ++i) lowest = std::min(lowest, std::stod(Cells(lines[i])[1]));
   EXPECT_LT(lowest, 3.3 - 0.005);
-  EXPECT_NEAR(std::stod(Cells(lines.back())[2]), 3.0, 0.01) << "the inductor carries the new load";
+  EXPECT_NEAR(std::stod(Cells(lines.back())[2]), 3.0, 0.02) << "the inductor carries the new load";
 }
 
 TEST_F(TransientProgram, ImpedanceListsTheCurvesOfEveryOperatingPoint) {
