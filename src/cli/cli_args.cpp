@@ -11,6 +11,7 @@
 #include "cli/spice_export_command.h"
 #include "cli/summary_command.h"
 #include "coefficients/firmware_controller.h"
+#include "cli/transient_command.h"
 
 namespace vek::cli {
 
@@ -74,6 +75,9 @@ const std::string& UsageText() {
       "                    --range min|nom|max|full [--ltspice PATH] [--wine CMD] [--batch] [--json]\n"
       "  vek-cli spice-run --simulator ngspice [DESIGN.vek] [--set NAME=VALUE]...\n"
       "                    --kind open|closed|freq --range min|nom|max|full [--ngspice PATH] [--json]\n"
+      "  vek-cli transient [DESIGN.vek] [--set NAME=VALUE]... [--step load|line] [--from X --to Y]\n"
+      "                    [--rise T] [--band V] [--csv]\n"
+      "  vek-cli impedance [DESIGN.vek] [--set NAME=VALUE]... [--csv]\n"
       "  vek-cli --help\n"
       "\n"
       "Commands:\n"
@@ -142,6 +146,23 @@ const std::string& UsageText() {
       "         With --simulator ngspice (default ltspice) the same schematic is netlisted\n"
       "         here and simulated by ngspice in batch mode (--ngspice PATH, default ngspice\n"
       "         from PATH); its results are compared and printed exactly as LTspice's are.\n"
+      "  transient\n"
+      "         As calc, then step the closed loop at the nominal point and at every corner of\n"
+      "         the operating sweep (the step's start in place of that quantity) and print per\n"
+      "         operating point the peak output deviation (mV) and its time, the settling time\n"
+      "         into +/-V (--band, default 1 % of Vout), the DC regulation, the shown current\n"
+      "         before and after and the duty cycle the waveform needs, with a note where that\n"
+      "         leaves 0 .. Dlim (the linear prediction no longer holds there). --step load\n"
+      "         (default) runs from --from A (default Io) to --to A (default Io_step_per Io),\n"
+      "         at most 2 Io; --step line from Vin_min to Vin_max or the given volts inside that\n"
+      "         range. --rise T is the ramp time in seconds (0, the default, is an ideal step).\n"
+      "         With --csv the waveforms: time (s), then output voltage, current and duty cycle\n"
+      "         of each operating point.\n"
+      "  impedance\n"
+      "         As calc, then print the closed-loop output impedance |Zout| (Ohm) and its\n"
+      "         phase, the audio susceptibility (dB, degrees) and the reference-to-output\n"
+      "         response over the design's frequency grid at the nominal point, after each\n"
+      "         operating point's impedance peak; with --csv every operating point's curves.\n"
       "\n"
       "Options:\n"
       "  --set NAME=VALUE  Enter a value as the user would; the symbol keeps it through the\n"
@@ -214,10 +235,14 @@ bool ParseCliArgs(const std::vector<std::string>& args, CliOptions& options, std
     options.command = CliCommand::kSpiceRun;
   } else if (command == "firmware") {
     options.command = CliCommand::kFirmware;
+  } else if (command == "transient") {
+    options.command = CliCommand::kTransient;
+  } else if (command == "impedance") {
+    options.command = CliCommand::kImpedance;
   } else {
     error = "unknown command " + Quoted(command) +
             " (expected calc, save, response, bode-import, bode-export, coeffs, firmware, summary, spice-export, "
-            "spice-parse or spice-run; see vek-cli --help)";
+            "spice-parse, spice-run, transient or impedance; see vek-cli --help)";
     return false;
   }
 
@@ -270,7 +295,10 @@ bool ParseCliArgs(const std::vector<std::string>& args, CliOptions& options, std
     } else if (a == "--strict" && (options.command == CliCommand::kCalc || options.command == CliCommand::kCoeffs ||
                                    options.command == CliCommand::kSummary)) {
       options.strict = true;
-    } else if (a == "--csv" && options.command == CliCommand::kResponse) {
+    } else if (IsTransientOption(options.command, a)) {
+      if (!ParseTransientOption(args, i, options, error)) return false;
+    } else if (a == "--csv" && (options.command == CliCommand::kResponse || options.command == CliCommand::kTransient ||
+                                options.command == CliCommand::kImpedance)) {
       options.csv = true;
     } else if (a == "--json" && (options.command == CliCommand::kCalc || !designCommand)) {
       options.json = true;

@@ -20,7 +20,9 @@ enum class CliCommand {
   kSpiceParse,
   kSpiceRun,
   kResponse,
-  kFirmware
+  kFirmware,
+  kTransient,
+  kImpedance
 };
 
 // The kinds of LTspice simulation: open loop, closed loop, closed loop with loop-gain injection.
@@ -60,6 +62,13 @@ struct CliOptions {
   std::optional<double> hrStep;               // firmware: --hr-step PS, in seconds
   std::optional<std::string> modulator;       // firmware: --modulator aligned|trailing|leading|symmetric
   std::optional<std::string> firmwareFolder;  // firmware: -o DIR
+  // transient: the step as given (--step, --from, --to, --rise, --band); unset values take the
+  // design's defaults.
+  std::optional<std::string> stepKind;
+  std::optional<double> stepFrom;
+  std::optional<double> stepTo;
+  std::optional<double> stepRise;
+  std::optional<double> stepBand;
 };
 
 // Parses the arguments after the program name. Returns false with a one-line reason for a usage

@@ -19,6 +19,7 @@
 #include "cli/summary_command.h"
 #include "cli/symbol_assignment.h"
 #include "cli/symbol_table_print.h"
+#include "cli/transient_command.h"
 #include "control/loop_verdict.h"
 #include "model/reporter.h"
 #include "model/shown_text.h"
@@ -116,6 +117,8 @@ int RunCli(const std::vector<std::string>& args, std::string& out, std::string& 
   }
   if (options.command == CliCommand::kSummary)
     return ReportLoopVerdict(doc, options, err, RunSummary(doc, options, out, err));
+  if (options.command == CliCommand::kTransient) return RunTransient(doc, options, out, err);
+  if (options.command == CliCommand::kImpedance) return RunImpedance(doc, options, out, err);
   if (options.command == CliCommand::kSpiceExport) return RunSpiceExport(doc, options, out, err);
   if (options.command == CliCommand::kSpiceParse) return RunSpiceParse(doc, options, out, err);
   if (options.command == CliCommand::kSpiceRun) return RunSpiceRun(doc, options, out, err);

@@ -41,24 +41,16 @@ constexpr int kGridPoints = 1000;
 constexpr double kGridStart = 50.0;  // Hz
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-// The compensator's poles and zeros as angular frequencies, read once per evaluation.
-struct CompensatorParams {
-  bool typeIII = false;
-  bool digital = false;
-  double w0 = 0.0;  // integrator unity-gain frequency
-  double wz1 = 0.0;
-  double wp1 = 0.0;
-  double wz2 = 0.0;
-  double wp2 = 0.0;
-  double Td = 0.0;
-  double Fsamp = 0.0;
-  double Fs = 0.0;
-};
+inline double P(double omega, double w) {
+  const double x = omega / w;
+  return std::sqrt(1 + x * x);
+}
 
-struct CompensatorPoint {
-  double gain;   // dB
-  double phase;  // radians
-};
+inline double A(double omega, double w) {
+  return std::atan(omega / w);
+}
+
+}  // namespace
 
 CompensatorParams MakeCompensatorParams(const CSymbols& s) {
   CompensatorParams c;
@@ -79,15 +71,6 @@ CompensatorParams MakeCompensatorParams(const CSymbols& s) {
   return c;
 }
 
-inline double P(double omega, double w) {
-  const double x = omega / w;
-  return std::sqrt(1 + x * x);
-}
-
-inline double A(double omega, double w) {
-  return std::atan(omega / w);
-}
-
 CompensatorPoint CompensatorAt(const CompensatorParams& c, double omega) {
   CompensatorPoint r;
   if (c.typeIII) {
@@ -98,11 +81,19 @@ CompensatorPoint CompensatorAt(const CompensatorParams& c, double omega) {
     r.phase = A(omega, c.wz1) - (A(omega, c.wp1) + kPi / 2);
   }
   if (c.digital) {
-    // Td sampling periods of computation and transport plus half a switching period of PWM hold.
+    // Td sampling periods of computation and transport plus half a switching period of PWM hold;
+    // written term by term so the loop's phase keeps its rounding (CompensatorDelay is the sum).
     r.phase -= omega * c.Td / c.Fsamp + omega * 0.5 / c.Fs;
   }
   return r;
 }
+
+double CompensatorDelay(const CompensatorParams& c) {
+  if (!c.digital) return 0.0;
+  return c.Td / c.Fsamp + 0.5 / c.Fs;
+}
+
+namespace {
 
 void ReserveAll(FrequencyResponse& out, std::size_t n) {
   for (std::vector<double>* v : {&out.Freq, &out.Omega, &out.PlantGain, &out.PlantPhase, &out.CompGain, &out.CompPhase,

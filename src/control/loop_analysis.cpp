@@ -446,4 +446,55 @@ void AnalyseLoop(CSymbols& s) {
   ComputeActualFrequencies(s);
 }
 
+void ForEachOperatingCorner(CSymbols& s, std::optional<double> vin, std::optional<double> io,
+                            const CornerVisitor& visit) {
+  const bool generic = s.top.enumValue == kGeneric;
+  CSymbol savedVin = s.Vin;
+  CSymbol savedCtr = s.CTR;
+  CSymbol savedIo = s.Io;
+  CSymbol savedTestComp = s.TestComp;
+  const auto overrideStart = [&] {
+    if (vin) s.Vin.value = *vin;
+    if (io) s.Io.value = *io;
+  };
+
+  s.TestComp.userSet = false;
+  s.TestComp.SetCalculated(1);
+  if (vin || io) {
+    overrideStart();
+    RerunOperatingPoint(s, generic);
+  }
+  visit(s, "nominal");
+
+  std::vector<std::string> seen;
+  for (const Corner& corner : SelectCorners(s)) {
+    std::string label;
+    const auto add = [&](CSymbol CSymbols::*limit, bool replaced) {
+      if (!limit || replaced) return;
+      if (!label.empty()) label += ", ";
+      label += (s.*limit).name;
+    };
+    add(corner.vin, vin.has_value());
+    add(corner.ctr, false);
+    add(corner.io, io.has_value());
+    bool repeated = false;
+    for (const std::string& l : seen) repeated = repeated || l == label;
+    if (repeated || label.empty()) continue;
+    seen.push_back(label);
+    ApplyCorner(s, corner);
+    overrideStart();
+    RerunOperatingPoint(s, generic);
+    visit(s, label);
+  }
+
+  s.TestComp = std::move(savedTestComp);
+  s.Vin = std::move(savedVin);
+  s.CTR = std::move(savedCtr);
+  s.Io = std::move(savedIo);
+  // Back at the nominal point as the analysis leaves it.
+  if (!generic) DesignPowerStage(s);
+  ComputePlantModel(s);
+  ComputeActualFrequencies(s);
+}
+
 }  // namespace vek

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,5 +46,15 @@ std::string GainMarginRangeText(double minDb, double maxDb);
 
 // True when the array is not empty and one of its entries 0 .. n-1 lies below -pi.
 bool ReachesMinus180Before(const std::vector<double>& phase, std::size_t n);
+
+// Calls visit first at the nominal point and then at every corner of the operating sweep, with the
+// design held fixed exactly as the stability analysis holds it (TestComp = 1). vin or io, when
+// given, replace that quantity at the nominal point and at every corner (a step's start point);
+// corners that then coincide are visited once. The label names the corner's limits ("Vin_min,
+// Io_max"), "nominal" for the first call. Vin, Io, CTR and TestComp are restored exactly and the
+// nominal point recomputed afterwards, as after the analysis.
+using CornerVisitor = std::function<void(const CSymbols& s, const std::string& label)>;
+void ForEachOperatingCorner(CSymbols& s, std::optional<double> vin, std::optional<double> io,
+                            const CornerVisitor& visit);
 
 }  // namespace vek

@@ -9,6 +9,7 @@
 #include "control/loop_verdict.h"
 #include "model/enumerations.h"
 #include "model/number_text.h"
+#include "report/transient_text.h"
 
 namespace vek {
 
@@ -414,6 +415,8 @@ std::vector<std::string> SummaryMarkupLines(const CSymbols& s, std::string_view 
   // (a damaged file) gets neither part rather than a wrong one.
   if (s.ad.enumValue == kDigital) WriteDigitalController(w, s);
   if (s.ad.enumValue == kAnalog) WriteAnalogNetwork(w, s);
+  w.Text(kBlank);
+  for (std::string& line : TransientSummaryLines(s)) w.Text(std::move(line));
   WriteLegend(w);
   return lines;
 }

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "../model/scoped_locale.h"
+#include "control/step_response.h"
 #include "model/enumerations.h"
 #include "model/number_text.h"
 #include "model/symbols.h"
 #include "model/vek_doc.h"
 #include "report/summary_text.h"
 #include "report/transformer_mail.h"
+#include "report/transient_text.h"
 
 namespace vek {
 namespace {
@@ -96,6 +98,11 @@ const std::vector<std::string> kLegend = {
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
+}
+
+// The closed-loop block that follows the controller part: a blank paragraph, then its own lines.
+std::vector<std::string> TransientBlock(const CSymbols& s) {
+  return Concat({" "}, TransientSummaryLines(s));
 }
 
 // A forward converter in peak current mode, analog, isolated, Type III, with a MOSFET: the design
@@ -265,7 +272,7 @@ TEST(SummaryText, ForwardPeakCurrentIsolatedTranscript) {
   CSymbols d = s;
   d.Np.Force(4.25, false);
   d.Copto.Force(2.8e-9, false);
-  EXPECT_EQ(SummaryMarkupLines(d, "fwd.vek"), Concat(expected, kLegend));
+  EXPECT_EQ(SummaryMarkupLines(d, "fwd.vek"), Concat(Concat(expected, TransientBlock(d)), kLegend));
 }
 
 // The digital controller part, for a flyback in peak current mode with a Type II compensator.
@@ -301,7 +308,7 @@ TEST(SummaryText, DigitalTypeIIControllerPart) {
       "Note: Use \"Copy to Clipboard\" button on relevant digital coefficient tab to get coefficients in the required "
       "format.",
   };
-  EXPECT_EQ(TailFrom(lines, expected.front()), Concat(expected, kLegend));
+  EXPECT_EQ(TailFrom(lines, expected.front()), Concat(Concat(expected, TransientBlock(s)), kLegend));
   // The control block names the sampling and the delay for a digital design.
   const auto control = TailFrom(lines, "<h2>Control Parameters</h2>");
   ASSERT_GE(control.size(), 7u);
@@ -332,7 +339,8 @@ TEST(SummaryText, NonIsolatedTypeIIAnalogControllerPart) {
       V(s, "Actual first pole", "Fcp1actual"),
       V(s, "Actual first zero", "Fcz1actual"),
   };
-  EXPECT_EQ(TailFrom(SummaryMarkupLines(s, "t"), expected.front()), Concat(expected, kLegend));
+  EXPECT_EQ(TailFrom(SummaryMarkupLines(s, "t"), expected.front()),
+            Concat(Concat(expected, TransientBlock(s)), kLegend));
 }
 
 struct SectionCase {
@@ -348,6 +356,8 @@ TEST_P(SummarySections, HeadingsInOrder) {
   // These designs were never analysed, so every summary opens with its warnings.
   std::vector<std::string> headings = {"<h2>Warnings</h2>"};
   headings.insert(headings.end(), c.headings.begin(), c.headings.end());
+  // Every design ends with the closed-loop step block.
+  headings.push_back("<h2>Transient Response</h2>");
   EXPECT_EQ(Headings(SummaryMarkupLines(Design(c.config), "t")), headings);
 }
 
@@ -586,6 +596,40 @@ TEST(SummaryText, TurnsRatioShowsTheUsersNumberWhenPinned) {
   EXPECT_TRUE(HasLine(SummaryMarkupLines(s, "t"), "<b>Turns ratio (Np:1):</b> 4.250:1"));
   s.Np.Restore(5.0, 4.25, true);
   EXPECT_TRUE(HasLine(SummaryMarkupLines(s, "t"), "<b>Turns ratio (Np:1):</b> 5.000:1"));
+}
+
+// The summary's step figures are the Transient page's: the nominal point and the worst corner of
+// the design's default load step, or the reason there are none.
+TEST(SummaryText, TransientBlockCarriesThePeakAndSettlingOfTheDefaultLoadStep) {
+  CVekDoc doc;
+  doc.symbols().Vs_min.SetByUser(9);
+  doc.symbols().Vs_max.SetByUser(16);
+  doc.Recalculate();
+  const CSymbols& s = doc.symbols();
+  StepSpec spec;
+  std::string error;
+  ASSERT_TRUE(ResolveStep(s, StepRequest{}, spec, error));
+  const TransientResult r = AnalyseTransient(s, spec);
+  ASSERT_TRUE(r.problem.empty());
+  const std::vector<std::string> lines = TransientSummaryLines(s);
+  const auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+  EXPECT_EQ(lines.front(), "<h2>Transient Response</h2>");
+  EXPECT_TRUE(has(CFormat("<b>Peak Deviation (nominal):</b> %.3f mV at %.3f us", r.waveforms[0].peakDeviation * 1e3,
+                          r.waveforms[0].peakTime * 1e6)));
+  const StepWaveform& worst = r.waveforms[r.worstPeak];
+  EXPECT_EQ(worst.label, "Vin_min");  // the least input leaves the loop the least gain
+  EXPECT_TRUE(has(CFormat("<b>Peak Deviation (worst corner, Vin_min):</b> %.3f mV at %.3f us",
+                          worst.peakDeviation * 1e3, worst.peakTime * 1e6)));
+  EXPECT_TRUE(
+      has(CFormat("<b>Settling Time (worst corner, %s):</b> %.3f us", r.waveforms[r.worstSettling].label.c_str(),
+                  r.waveforms[r.worstSettling].settlingTime * 1e6)));
+
+  CVekDoc generic;
+  generic.symbols().top.SetByUser(kGeneric);
+  generic.Recalculate();
+  const std::vector<std::string> none = TransientSummaryLines(generic.symbols());
+  ASSERT_EQ(none.size(), 3u);
+  EXPECT_EQ(none[1].rfind("No load-step prediction: ", 0), 0u) << none[1];
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ui/response/tab_tab_review_graph.h"
 #include "ui/review/tab_review_circuit.h"
 #include "ui/simulation/tab_review_verification.h"
+#include "ui/transient/tab_review_transient.h"
 
 namespace vek {
 
@@ -38,6 +39,8 @@ const char* ReviewTabText(ReviewTab tab) {
       return "Summary";
     case ReviewTab::kSpiceSimulation:
       return "Spice Simulation";
+    case ReviewTab::kTransient:
+      return "Transient";
   }
   return "";
 }
@@ -70,6 +73,8 @@ CReviewPage* CreateReviewPage(ReviewTab tab, CDocSignals& signals_, QWidget* par
       return new CTabReviewSummary(signals_, parent);
     case ReviewTab::kSpiceSimulation:
       return new CTabReviewVerification(signals_, parent);
+    case ReviewTab::kTransient:
+      return new CTabReviewTransient(signals_, parent);
   }
   return nullptr;
 }

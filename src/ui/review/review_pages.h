@@ -19,8 +19,9 @@ enum class ReviewTab : int {
   kDebugLog,
   kSummary,
   kSpiceSimulation,
+  kTransient,
 };
-inline constexpr int kReviewTabCount = 11;
+inline constexpr int kReviewTabCount = 12;
 
 // The tab text of a page.
 const char* ReviewTabText(ReviewTab tab);

@@ -1,15 +1,22 @@
 // The review view's tabs and hints, and the circuit diagram's layers on the Circuit page.
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QResizeEvent>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "model/enumerations.h"
 #include "model/vek_doc.h"
 #include "report/summary_diagram.h"
 #include "ui/doc/doc_signals.h"
+#include "ui/graph/mfc_ctrl_graph.h"
 #include "ui/picture/picture.h"
 #include "ui/review/tab_review_circuit.h"
 #include "ui/review/vek_view_review.h"
+#include "ui/transient/tab_review_transient.h"
 
 using namespace vek;
 
@@ -50,7 +57,7 @@ class ReviewTest : public QObject {
                                "Coeffs (TI)",         "Coeffs (Microchip)",
                                "Coeffs (Normalised)", "Power Loss Budget",
                                "Debug Log",           "Summary",
-                               "Spice Simulation"};
+                               "Spice Simulation",    "Transient"};
     QStringList texts;
     for (int i = 0; i < view.tabs()->count(); ++i) texts << view.tabs()->tabText(i);
     QCOMPARE(texts, expected);
@@ -67,7 +74,8 @@ class ReviewTest : public QObject {
                               "vek::CTabReviewPLB",
                               "vek::CTabReviewDebug",
                               "vek::CTabReviewSummary",
-                              "vek::CTabReviewVerification"};
+                              "vek::CTabReviewVerification",
+                              "vek::CTabReviewTransient"};
     for (int i = 0; i < classes.size(); ++i) {
       QCOMPARE(QString::fromLatin1(view.page(static_cast<ReviewTab>(i))->metaObject()->className()), classes[i]);
     }
@@ -78,20 +86,20 @@ class ReviewTest : public QObject {
     CDocSignals signals_(doc);
     CVekViewReview view(signals_);
     QTabWidget* tabs = view.tabs();
-    QCOMPARE(VisibleTabs(tabs), 6);  // a new design is analog
+    QCOMPARE(VisibleTabs(tabs), 7);  // a new design is analog
 
     CSymbols& s = doc.symbols();
     s.ad.SetCalculatedEnum(kDigital);
     doc.RecalculateAfterChange(-1);
-    QCOMPARE(VisibleTabs(tabs), 6);  // only the technology hint chooses again
+    QCOMPARE(VisibleTabs(tabs), 7);  // only the technology hint chooses again
     doc.UpdateAllViews(kHintTechnology);
-    QCOMPARE(VisibleTabs(tabs), 11);
+    QCOMPARE(VisibleTabs(tabs), 12);
     for (int i = 2; i <= 6; ++i) QVERIFY(tabs->isTabVisible(i));
 
     s.ad.SetCalculatedEnum(kAnalog);
     doc.RecalculateAfterChange(-1);
     doc.UpdateAllViews(kHintTechnology);
-    QCOMPARE(VisibleTabs(tabs), 6);
+    QCOMPARE(VisibleTabs(tabs), 7);
     QCOMPARE(tabs->tabText(2), QStringLiteral("Coeffs (Infineon)"));  // hidden, not removed
   }
 
@@ -181,6 +189,46 @@ class ReviewTest : public QObject {
     QCOMPARE(circuit->layers().powerStage, 187);
     doc.UpdateAllViews(kHintAll);
     QCOMPARE(circuit->layers().powerStage, 189);
+  }
+
+  // The Transient page steps the design as vek-cli transient does, refuses a step outside the
+  // design with its reason on the page, and exports the waveforms it shows.
+  void TransientPageStepsRefusesAndExports() {
+    CVekDoc doc;
+    doc.symbols().Vs_min.SetByUser(9);
+    doc.symbols().Vs_max.SetByUser(16);
+    doc.Recalculate();
+    CDocSignals signals_(doc);
+    CVekViewReview view(signals_);
+    auto* page = static_cast<CTabReviewTransient*>(view.page(ReviewTab::kTransient));
+    QVERIFY(page->result().problem.empty());
+    QCOMPARE(page->result().waveforms.size(), std::size_t(3));  // nominal, Vin_max, Vin_min
+    QCOMPARE(page->curves().size(), std::size_t(3));
+    QVERIFY(page->voltagePlot()->FindSeries(0) && !page->voltagePlot()->FindSeries(0)->points.empty());
+
+    auto* from = page->findChild<QLineEdit*>(QStringLiteral("stepFrom"));
+    QVERIFY(from);
+    from->setText(QStringLiteral("-1"));
+    page->Refresh();
+    QVERIFY(page->inputError().find("zero or more") != std::string::npos);
+    QVERIFY(page->result().waveforms.empty());
+    QVERIFY(page->findChild<QLabel*>(QStringLiteral("notes"))->text().contains(QStringLiteral("cannot be shown")));
+    std::string error;
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + QStringLiteral("/steps.csv")).toStdString();
+    QVERIFY(!page->ExportWaveforms(path, error));
+    QVERIFY(!QFile::exists(QString::fromStdString(path)));
+
+    from->setText(QStringLiteral("1.5"));
+    page->Refresh();
+    QVERIFY(page->inputError().empty());
+    QVERIFY2(page->ExportWaveforms(path, error), error.c_str());
+    QFile file(QString::fromStdString(path));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readLine().startsWith("time_s,vout_v_nominal,"));
+    const std::string png = (dir.path() + QStringLiteral("/plots.png")).toStdString();
+    QVERIFY2(page->ExportPlots(png, error), error.c_str());
+    QVERIFY(QFile(QString::fromStdString(png)).size() > 1000);
   }
 };
 
