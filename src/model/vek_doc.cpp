@@ -41,7 +41,8 @@ void LowerUnreachableDefaultCrossover(CSymbols& s) {
     s.Fcz1.message.clear();  // the verdict on a crossover given up
     PlaceCompensator(s);
   };
-  while (!PlacementReachable(s) && 0.9 * s.Fx.value >= floor) {
+  // The step count bounds the search whatever the numbers (an infinite switching frequency, say).
+  for (int step = 0; step < 14 && !PlacementReachable(s) && 0.9 * s.Fx.value >= floor; ++step) {
     s.CrossoverDefaultScale *= 0.9;
     rerun();
   }

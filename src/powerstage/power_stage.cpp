@@ -14,7 +14,7 @@ namespace {
 
 // The stages converge geometrically; a design that has not settled after this many further runs
 // oscillates or diverges and is reported instead of being run forever.
-constexpr int kMaxRuns = 60;
+constexpr int kMaxRuns = 30;
 constexpr double kSettled = 1e-13;
 
 using Values = std::array<double, CSymbols::size()>;
