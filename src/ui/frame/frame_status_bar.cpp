@@ -75,9 +75,8 @@ void CFrameStatusBar::LayoutPanes(int windowWidth) {
   m_caps->setFixedWidth(fivePercent);
   m_num->setFixedWidth(fivePercent);
   m_scroll->setFixedWidth(fivePercent);
-  const int stateWidth = m_loopState->text().isEmpty()
-                             ? 0
-                             : metrics.horizontalAdvance(m_loopState->text()) + metrics.horizontalAdvance(QChar(' '));
+  const int stateWidth =
+      m_loopState->text().isEmpty() ? 0 : metrics.horizontalAdvance(m_loopState->text() + QStringLiteral("   "));
   m_loopState->setFixedWidth(stateWidth);
   m_spacer->setFixedWidth(std::max(0, windowWidth * 30 / 100 - textWidth - stateWidth));
   m_lossText->setFixedWidth(std::min(windowWidth * 29 / 100, textWidth));
