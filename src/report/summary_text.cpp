@@ -118,8 +118,7 @@ std::string Figure(const char* label, bool bad, const std::string& text) {
 
 // What the loop achieves, at the nominal point and over the corners of the operating range: the
 // record of the design is what it does, not only what was asked of it.
-void WriteAchievedLoop(SummaryWriter& w, const CSymbols& s) {
-  const LoopVerdict verdict = JudgeLoop(s);
+void WriteAchievedLoop(SummaryWriter& w, const CSymbols& s, const LoopVerdict& verdict) {
   const bool pmLow = !(s.Omd_calc.value >= s.Omd.value - 10);
   const bool gmLow = !(s.Gm_calc.value > 0);
   w.Text(Figure("Achieved Crossover Frequency", !std::isfinite(s.Fx_calc.value),
@@ -140,8 +139,7 @@ void WriteAchievedLoop(SummaryWriter& w, const CSymbols& s) {
 }
 
 // Every reason the loop fails and every message the design carries, before anything else.
-void WriteWarnings(SummaryWriter& w, const CSymbols& s) {
-  const LoopVerdict verdict = JudgeLoop(s);
+void WriteWarnings(SummaryWriter& w, const CSymbols& s, const LoopVerdict& verdict) {
   const std::vector<std::string> warnings = ActiveWarnings(s);
   if (verdict.ok() && warnings.empty()) return;
   w.Text("<h2>Warnings</h2>");
@@ -158,7 +156,7 @@ void WriteWarnings(SummaryWriter& w, const CSymbols& s) {
   w.Text(kBlank);
 }
 
-void WriteControl(SummaryWriter& w, const CSymbols& s) {
+void WriteControl(SummaryWriter& w, const CSymbols& s, const LoopVerdict& verdict) {
   const int ctrl = s.ctrl.enumValue;
   const int ad = s.ad.enumValue;
   w.Text(kBlank);
@@ -174,7 +172,7 @@ void WriteControl(SummaryWriter& w, const CSymbols& s) {
   }
   w.Value("Crossover Frequency", s.Fx, 0);
   w.Value("Phase Margin", s.Omd, 0);
-  WriteAchievedLoop(w, s);
+  WriteAchievedLoop(w, s, verdict);
 }
 
 void WriteDutyCycles(SummaryWriter& w, const CSymbols& s) {
@@ -403,9 +401,11 @@ std::vector<std::string> SummaryMarkupLines(const CSymbols& s, std::string_view 
   std::vector<std::string> lines;
   SummaryWriter w(lines);
   w.Text(SummaryTitleLine(title));
-  WriteWarnings(w, s);
+  // The loop is judged once; the warnings and the achieved figures read the same verdict.
+  const LoopVerdict verdict = JudgeLoop(s);
+  WriteWarnings(w, s, verdict);
   WriteSpecification(w, s);
-  WriteControl(w, s);
+  WriteControl(w, s, verdict);
   WriteDutyCycles(w, s);
   WriteSemiconductors(w, s);
   WriteMagneticsAndFilter(w, s);
