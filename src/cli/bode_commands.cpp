@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bode/bode3_import.h"
+#include "bode/measurement_import.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "cli/message_text.h"
@@ -14,8 +15,11 @@ namespace vek::cli {
 
 namespace {
 
-std::string ImportFailure(const std::string& reason) {
-  return std::string(kBodeImportFailedMessage) + " " + reason;
+// The analyser archive's failures keep the message the window shows for them; other files are
+// named by the reason itself.
+std::string ImportFailure(const MeasurementImportResult& r) {
+  if (r.kind != MeasurementFileKind::kAnalyserArchive) return r.error;
+  return std::string(kBodeImportFailedMessage) + " " + r.error;
 }
 
 void AppendWarnings(const CollectingReporter& reporter, std::string& warnings) {
@@ -71,6 +75,11 @@ std::string BodeMemoriesJson(const CBodeData& b) {
     w.Number(b.measuredGm[i]);
     w.Key("measuredSlope");
     w.Number(b.measuredSlope[i]);
+    // How the margins above were read: from the phase as shown, turned by -180 degrees or not.
+    w.Key("minus180");
+    w.Bool(b.minus180[i]);
+    w.Key("marginConvention");
+    w.String(MarginConvention(b, m));
     w.EndObject();
   }
   w.EndArray();
@@ -80,14 +89,24 @@ std::string BodeMemoriesJson(const CBodeData& b) {
   return out;
 }
 
+std::string MarginConvention(const CBodeData& b, int memory) {
+  const auto i = static_cast<std::size_t>(memory);
+  if (b.IsEmpty(memory)) return "";
+  return b.minus180[i] ? "180 + (measured phase - 180), the analyser's phase turned by -180 degrees"
+                       : "180 + measured phase, the loop gain as written";
+}
+
 int RunBodeImport(const CliOptions& options, std::string& out, std::string& err) {
   CBodeData bode;
   CollectingReporter reporter;
-  std::string error;
-  const bool ok = bode.ImportBode3(options.importPath, &error, &reporter);
+  MeasurementImportOptions how;
+  how.columns = options.columns;
+  how.memory = options.measurementMemory;
+  // A new design's "-180 ph" box is ticked: the analyser's memories are shown turned.
+  const MeasurementImportResult r = ImportMeasurement(bode, options.importPath, how, true, &reporter);
   AppendWarnings(reporter, err);
-  if (!ok) {
-    err += "vek-cli: " + OneLine(ImportFailure(error)) + "\n";
+  if (!r.ok) {
+    err += "vek-cli: " + OneLine(ImportFailure(r)) + "\n";
     return kExitFile;
   }
   out += options.json ? BodeMemoriesJson(bode) : BodeMemoriesText(bode);
@@ -103,11 +122,13 @@ bool ImportIntoDesign(CVekDoc& doc, const CliOptions& options, std::string& erro
     choice.SetCalculatedEnum(*options.plantMemory);
   }
   CollectingReporter reporter;
-  std::string reason;
-  const bool ok = ImportBode3IntoDocument(doc, *options.bodePath, &reason, &reporter);
+  MeasurementImportOptions how;
+  how.columns = options.columns;
+  how.memory = options.measurementMemory;
+  const MeasurementImportResult r = ImportMeasurementIntoDocument(doc, *options.bodePath, how, &reporter);
   AppendWarnings(reporter, warnings);
-  if (!ok) error = ImportFailure(reason);
-  return ok;
+  if (!r.ok) error = ImportFailure(r);
+  return r.ok;
 }
 
 void RefillGenericPlant(CVekDoc& doc, const CliOptions& options) {

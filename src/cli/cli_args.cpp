@@ -58,7 +58,7 @@ const std::string& UsageText() {
       "  vek-cli calc [DESIGN.vek] [--set NAME=VALUE]... [--json] [--strict]\n"
       "  vek-cli response [DESIGN.vek] [--set NAME=VALUE]... [--csv]\n"
       "  vek-cli save OUT.vek [DESIGN.vek] [--set NAME=VALUE]...\n"
-      "  vek-cli bode-import FILE.bode3 [--json]\n"
+      "  vek-cli bode-import FILE [--columns ROLES] [--memory N] [--json]\n"
       "  vek-cli bode-export DESIGN.vek FILE.bodex\n"
       "  vek-cli coeffs [DESIGN.vek] [--set NAME=VALUE]... --kind KIND [--strict]\n"
       "  vek-cli summary [DESIGN.vek] [--set NAME=VALUE]... [--rtf OUT.rtf | --markup] [--strict]\n"
@@ -83,8 +83,9 @@ const std::string& UsageText() {
       "  save   The same without printing, then write the design to OUT.vek (replaced only by a\n"
       "         complete new file). Prints nothing on success.\n"
       "  bode-import\n"
-      "         Read a frequency-response analyser file and print its ten memories: name,\n"
-      "         trace name, number of points and the margins measured from the points\n"
+      "         Read a measurement file (analyser archive .bode3, text table, LTspice AC plot\n"
+      "         export or Touchstone .s2p) and print the ten memories: name, trace name,\n"
+      "         number of points and the margins measured from the phase as shown\n"
       "         (crossover Fx in Hz, phase margin Pm in degrees, gain margin Gm in dB, slope\n"
       "         at crossover in dB/decade), as a table or, with --json, as one JSON object.\n"
       "  bode-export\n"
@@ -146,11 +147,17 @@ const std::string& UsageText() {
       "                    " +
       CoeffTextKindListWrapped() +
       "\n"
-      "  --bode FILE.bode3 calc, save and coeffs: import the analyser file's memories into the\n"
-      "                    design before the --set changes; with top=12 (Generic) the chosen\n"
-      "                    memory is the measured plant.\n"
-      "  --plant-memory N  with --bode: the memory (0 to 9) used as the Generic plant; an\n"
-      "                    empty memory falls back to the first one that holds data.\n"
+      "  --measurement FILE, --bode FILE\n"
+      "                    calc, save and the other design commands: import a measurement file\n"
+      "                    (as bode-import reads it) into the design's memories before the --set\n"
+      "                    changes; with top=12 (Generic) the chosen memory is the measured plant.\n"
+      "  --memory N        with a table, LTspice or Touchstone file: its first curve goes to memory\n"
+      "                    N (0 to 9), the next ones after it (default: the first empty memory).\n"
+      "  --columns ROLES   with a table whose header does not name its columns: one word per\n"
+      "                    column, comma-separated: freq, db, mag, deg, rad, re, im or skip\n"
+      "                    (e.g. freq,db,deg or freq,re,im).\n"
+      "  --plant-memory N  with a measurement: the memory (0 to 9) used as the Generic plant;\n"
+      "                    an empty memory falls back to the first one that holds data.\n"
       "  -h, --help        Show this text.\n"
       "  --                Treat every later argument as a file name.\n"
       "\n"
@@ -219,8 +226,7 @@ bool ParseCliArgs(const std::vector<std::string>& args, CliOptions& options, std
     } else if (options.command == CliCommand::kBodeExport) {
       error = "unknown option " + Quoted(a) + " for " + command + " (see vek-cli --help)";
       return false;
-    } else if (designCommand && (a == "--bode" || a == "--plant-memory" || a.starts_with("--bode=") ||
-                                 a.starts_with("--plant-memory="))) {
+    } else if (IsBodeOption(a, !designCommand)) {
       if (!ParseBodeOption(args, i, options, error)) return false;
     } else if (!designCommand && (a == "--set" || a.starts_with("--set="))) {
       error = "unknown option " + Quoted(a) + " for " + command + " (see vek-cli --help)";
@@ -261,9 +267,15 @@ bool ParseCliArgs(const std::vector<std::string>& args, CliOptions& options, std
     }
   }
 
-  if (options.plantMemory && !options.bodePath) {
-    error = "--plant-memory needs --bode FILE.bode3";
-    return false;
+  if (options.command != CliCommand::kBodeImport) {
+    for (const auto& [given, name] : {std::pair{options.plantMemory.has_value(), "--plant-memory"},
+                                      std::pair{options.measurementMemory.has_value(), "--memory"},
+                                      std::pair{options.columns.has_value(), "--columns"}}) {
+      if (given && !options.bodePath) {
+        error = std::string(name) + " needs --measurement FILE";
+        return false;
+      }
+    }
   }
   if (options.command == CliCommand::kBodeImport) return TakeImportPath(positional, options, error);
   if (options.command == CliCommand::kBodeExport) return TakeExportPaths(positional, options, error);

@@ -561,7 +561,9 @@ bool CVekArchive::Load(const std::string& path, CSymbols& symbols, CBodeData& bo
       bode.phase[i].resize(n);
       if (n > 0) {
         bode.memoryName[i] = CFormat("%d", m);
-        // The archive holds the points only: unwrap and margins are recomputed as after an import.
+        // The archive holds the points only: unwrap and margins are recomputed as after an import,
+        // with the phase shown as the design's "-180 ph" box says.
+        bode.minus180[i] = symbols.m180.enumValue == 0;
         bode.PrepareMemoryForDisplay(m);
       }
     }
