@@ -85,7 +85,7 @@ bool ParseBodeOption(const std::vector<std::string>& args, std::size_t& i, CliOp
 
 bool TakeImportPath(const std::vector<std::string>& positional, CliOptions& options, std::string& error) {
   if (positional.empty()) {
-    error = "bode-import needs the measurement file: vek-cli bode-import FILE [--columns ROLES] [--json]";
+    error = "bode-import needs the analyser file or another measurement file: vek-cli bode-import FILE [--json]";
     return false;
   }
   if (positional.size() > 1) {

@@ -1,9 +1,11 @@
 #include "cli/bode_commands.h"
 
 #include <algorithm>
+#include <numbers>
 
 #include "bode/bode3_import.h"
 #include "bode/measurement_import.h"
+#include "bode/memory_curve.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "cli/message_text.h"
@@ -108,6 +110,17 @@ int RunBodeImport(const CliOptions& options, std::string& out, std::string& err)
   if (!r.ok) {
     err += "vek-cli: " + OneLine(ImportFailure(r)) + "\n";
     return kExitFile;
+  }
+  if (options.csvMemory) {
+    const MeasuredCurve c = CurveOfMemory(bode, *options.csvMemory);
+    if (c.frequency.empty()) {
+      err += CFormat("vek-cli: memory %d is empty\n", *options.csvMemory);
+      return kExitUsage;
+    }
+    std::vector<double> degrees;
+    for (const double p : c.phase) degrees.push_back(p * 180 / std::numbers::pi);
+    out += CurveCsv(c.frequency, c.gain, degrees);
+    return kExitOk;
   }
   out += options.json ? BodeMemoriesJson(bode) : BodeMemoriesText(bode);
   return kExitOk;

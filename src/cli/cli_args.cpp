@@ -2,13 +2,16 @@
 
 #include <string_view>
 
+#include "bode/bode_data.h"
 #include "cli/bode_args.h"
 #include "cli/bode_export_command.h"
 #include "cli/coeffs_command.h"
 #include "cli/message_text.h"
+#include "cli/plant_fit_command.h"
 #include "cli/spice_commands.h"
 #include "cli/spice_export_command.h"
 #include "cli/summary_command.h"
+#include "model/number_text.h"
 
 namespace vek::cli {
 
@@ -58,7 +61,9 @@ const std::string& UsageText() {
       "  vek-cli calc [DESIGN.vek] [--set NAME=VALUE]... [--json] [--strict]\n"
       "  vek-cli response [DESIGN.vek] [--set NAME=VALUE]... [--csv]\n"
       "  vek-cli save OUT.vek [DESIGN.vek] [--set NAME=VALUE]...\n"
-      "  vek-cli bode-import FILE [--columns ROLES] [--memory N] [--json]\n"
+      "  vek-cli bode-import FILE [--columns ROLES] [--memory N] [--json | --csv N]\n"
+      "  vek-cli plant-fit [DESIGN.vek] [--set NAME=VALUE]... --measurement FILE [--extract-plant]\n"
+      "                    [--fit-memory N] [--from HZ] [--to HZ] [--hold-gain] [--json]\n"
       "  vek-cli bode-export DESIGN.vek FILE.bodex\n"
       "  vek-cli coeffs [DESIGN.vek] [--set NAME=VALUE]... --kind KIND [--strict]\n"
       "  vek-cli summary [DESIGN.vek] [--set NAME=VALUE]... [--rtf OUT.rtf | --markup] [--strict]\n"
@@ -87,7 +92,16 @@ const std::string& UsageText() {
       "         export or Touchstone .s2p) and print the ten memories: name, trace name,\n"
       "         number of points and the margins measured from the phase as shown\n"
       "         (crossover Fx in Hz, phase margin Pm in degrees, gain margin Gm in dB, slope\n"
-      "         at crossover in dB/decade), as a table or, with --json, as one JSON object.\n"
+      "         at crossover in dB/decade), as a table or, with --json, as one JSON object;\n"
+      "         with --csv N memory N as CSV (frequency in Hz, gain in dB, phase in degrees\n"
+      "         as shown).\n"
+      "  plant-fit\n"
+      "         As calc, then fit the design's plant model (buck family: in voltage mode L0, C0,\n"
+      "         Resr and the modulator gain with Rdcr held, or Rdcr with the gain held by\n"
+      "         --hold-gain; in peak current mode the DC gain, load pole, ESR zero and sampling\n"
+      "         double pole) to a memory by least squares over --from..--to, and print the\n"
+      "         design's and the fitted values and the residual; --json adds the fitted curve\n"
+      "         and the residual point by point.\n"
       "  bode-export\n"
       "         Write the predicted loop, plant and compensator responses of DESIGN.vek,\n"
       "         evaluated at the measurement's frequencies, into the analyser sweep file as\n"
@@ -156,6 +170,9 @@ const std::string& UsageText() {
       "  --columns ROLES   with a table whose header does not name its columns: one word per\n"
       "                    column, comma-separated: freq, db, mag, deg, rad, re, im or skip\n"
       "                    (e.g. freq,db,deg or freq,re,im).\n"
+      "  --extract-plant   with a measurement of the running board's loop: divide the loop (the\n"
+      "                    displayed memory) by the design's compensator and store the plant in\n"
+      "                    the first free memory, which becomes the Generic plant.\n"
       "  --plant-memory N  with a measurement: the memory (0 to 9) used as the Generic plant;\n"
       "                    an empty memory falls back to the first one that holds data.\n"
       "  -h, --help        Show this text.\n"
@@ -190,6 +207,8 @@ bool ParseCliArgs(const std::vector<std::string>& args, CliOptions& options, std
     options.command = CliCommand::kSave;
   } else if (command == "response") {
     options.command = CliCommand::kResponse;
+  } else if (command == "plant-fit") {
+    options.command = CliCommand::kPlantFit;
   } else if (command == "bode-import") {
     options.command = CliCommand::kBodeImport;
   } else if (command == "coeffs") {
@@ -206,8 +225,8 @@ bool ParseCliArgs(const std::vector<std::string>& args, CliOptions& options, std
     options.command = CliCommand::kSpiceRun;
   } else {
     error = "unknown command " + Quoted(command) +
-            " (expected calc, save, response, bode-import, bode-export, coeffs, summary, spice-export, spice-parse or "
-            "spice-run; see vek-cli --help)";
+            " (expected calc, save, response, bode-import, bode-export, plant-fit, coeffs, summary, spice-export, "
+            "spice-parse or spice-run; see vek-cli --help)";
     return false;
   }
 
@@ -226,6 +245,17 @@ bool ParseCliArgs(const std::vector<std::string>& args, CliOptions& options, std
     } else if (options.command == CliCommand::kBodeExport) {
       error = "unknown option " + Quoted(a) + " for " + command + " (see vek-cli --help)";
       return false;
+    } else if (IsPlantFitOption(options.command, a)) {
+      if (!ParsePlantFitOption(args, i, options, error)) return false;
+    } else if (options.command == CliCommand::kBodeImport && (a == "--csv" || a.starts_with("--csv="))) {
+      const std::size_t eq = a.find('=');
+      const std::string value = eq != std::string::npos ? a.substr(eq + 1) : i + 1 < args.size() ? args[++i] : "";
+      const auto memory = ParseInt(value);
+      if (!memory || *memory < 0 || *memory >= kBodeMemories) {
+        error = "--csv expects a memory number 0 to 9, got " + Quoted(value);
+        return false;
+      }
+      options.csvMemory = *memory;
     } else if (IsBodeOption(a, !designCommand)) {
       if (!ParseBodeOption(args, i, options, error)) return false;
     } else if (!designCommand && (a == "--set" || a.starts_with("--set="))) {
@@ -259,7 +289,8 @@ bool ParseCliArgs(const std::vector<std::string>& args, CliOptions& options, std
       options.strict = true;
     } else if (a == "--csv" && options.command == CliCommand::kResponse) {
       options.csv = true;
-    } else if (a == "--json" && (options.command == CliCommand::kCalc || !designCommand)) {
+    } else if (a == "--json" &&
+               (options.command == CliCommand::kCalc || options.command == CliCommand::kPlantFit || !designCommand)) {
       options.json = true;
     } else {
       error = "unknown option " + Quoted(a) + " for " + command + " (see vek-cli --help)";
@@ -268,11 +299,12 @@ bool ParseCliArgs(const std::vector<std::string>& args, CliOptions& options, std
   }
 
   if (options.command != CliCommand::kBodeImport) {
-    for (const auto& [given, name] : {std::pair{options.plantMemory.has_value(), "--plant-memory"},
-                                      std::pair{options.measurementMemory.has_value(), "--memory"},
-                                      std::pair{options.columns.has_value(), "--columns"}}) {
+    for (const auto& [given, name] :
+         {std::pair{options.plantMemory.has_value(), "--plant-memory"},
+          std::pair{options.measurementMemory.has_value(), "--memory"},
+          std::pair{options.columns.has_value(), "--columns"}, std::pair{options.extractPlant, "--extract-plant"}}) {
       if (given && !options.bodePath) {
-        error = std::string(name) + " needs --measurement FILE";
+        error = std::string(name) + " needs --bode FILE or --measurement FILE";
         return false;
       }
     }

@@ -20,7 +20,8 @@ enum class CliCommand {
   kSpiceExport,
   kSpiceParse,
   kSpiceRun,
-  kResponse
+  kResponse,
+  kPlantFit
 };
 
 // The kinds of LTspice simulation: open loop, closed loop, closed loop with loop-gain injection.
@@ -45,6 +46,12 @@ struct CliOptions {
   std::optional<std::string> bodePath;             // design commands: --bode FILE.bode3 or --measurement FILE
   std::optional<int> measurementMemory;            // with a measurement: --memory N, the first memory of a table
   std::optional<std::vector<ColumnRole>> columns;  // a table's columns: --columns freq,db,deg
+  bool extractPlant = false;                       // design commands: --extract-plant
+  std::optional<int> csvMemory;                    // bode-import: --csv N prints memory N as CSV
+  std::optional<int> fitMemory;                    // plant-fit: --fit-memory N
+  double fitFrom = 0;                              // plant-fit: --from HZ
+  double fitTo = 0;                                // plant-fit: --to HZ (0: the whole curve)
+  bool holdGain = false;                           // plant-fit: --hold-gain
   std::optional<int> plantMemory;                  // calc and save: --plant-memory N (0 to 9)
   std::optional<CoeffTextKind> kind;               // coeffs: --kind KIND
   std::optional<std::string> rtfPath;              // summary: --rtf OUT.rtf

@@ -12,6 +12,7 @@
 #include "cli/coeffs_command.h"
 #include "cli/design_json.h"
 #include "cli/message_text.h"
+#include "cli/plant_fit_command.h"
 #include "cli/response_command.h"
 #include "cli/spice_commands.h"
 #include "cli/spice_export_command.h"
@@ -88,6 +89,7 @@ int RunCli(const std::vector<std::string>& args, std::string& out, std::string& 
   if (options.bodePath) {
     error.clear();
     if (!ImportIntoDesign(doc, options, error, err)) return Fail(err, kExitFile, error);
+    if (!ExtractPlantIntoDesign(doc, options, error)) return Fail(err, kExitFile, error);
   }
 
   for (const SymbolAssignment& a : assignments) {
@@ -109,6 +111,7 @@ int RunCli(const std::vector<std::string>& args, std::string& out, std::string& 
   }
   if (options.command == CliCommand::kSummary)
     return ReportLoopVerdict(doc, options, err, RunSummary(doc, options, out, err));
+  if (options.command == CliCommand::kPlantFit) return RunPlantFit(doc, options, out, err);
   if (options.command == CliCommand::kSpiceExport) return RunSpiceExport(doc, options, out, err);
   if (options.command == CliCommand::kSpiceParse) return RunSpiceParse(doc, options, out, err);
   if (options.command == CliCommand::kSpiceRun) return RunSpiceRun(doc, options, out, err);

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "bode/bode_data.h"
+#include "bode/measurement_import.h"
+#include "bode/memory_curve.h"
 #include "control/frequency_response.h"
 #include "model/enumerations.h"
 #include "model/symbols.h"
@@ -40,6 +43,24 @@ bool ExtractPlant(const CSymbols& s, const MeasuredCurve& loop, MeasuredCurve& p
     plant.phase.push_back(p);
   }
   return true;
+}
+
+}  // namespace vek
+
+namespace vek {
+
+bool ExtractPlantToMemory(CBodeData& bode, const CSymbols& s, int loop, int target, std::string& error) {
+  if (loop < 0 || loop >= kBodeMemories || target < 0 || target >= kBodeMemories) {
+    error = "memories are numbered 0 to 9";
+    return false;
+  }
+  if (bode.IsEmpty(loop)) {
+    error = "memory " + std::to_string(loop) + " is empty";
+    return false;
+  }
+  MeasuredCurve plant;
+  if (!ExtractPlant(s, CurveOfMemory(bode, loop), plant, error)) return false;
+  return StoreCurves(bode, {plant}, target, error);
 }
 
 }  // namespace vek

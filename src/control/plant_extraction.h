@@ -16,3 +16,14 @@ class CSymbols;
 bool ExtractPlant(const CSymbols& s, const MeasuredCurve& loop, MeasuredCurve& plant, std::string& error);
 
 }  // namespace vek
+
+namespace vek {
+
+struct CBodeData;
+
+// Extracts the plant from the loop in memory loop (its phase as shown) into memory target, named
+// "<loop's name> plant", shown as computed (not turned) and with its margins measured. False with
+// the reason, nothing changed, for an empty memory, a memory outside 0 to 9 or a failed extraction.
+bool ExtractPlantToMemory(CBodeData& bode, const CSymbols& s, int loop, int target, std::string& error);
+
+}  // namespace vek

@@ -186,7 +186,12 @@ bool FitPlantModel(const CSymbols& s, const MeasuredCurve& plant, const PlantFit
   if (form == PlantForm::kBuckVoltage) {
     result.model = PlantFitModel::kLcFilter;
     pr.model = LcFilter;
-    design = {s.L0.value, s.C0.value, s.Resr.value, s.Rdcr.value, (s.Vin.value / s.Np.value) / s.Vramp.value};
+    // The filter's series resistance as the design's plant damps with it: the inductor's copper plus
+    // the switches' and the diode's share over a period. A board's curve shows all of it together.
+    const double Np = s.Np.value;
+    const double Rs =
+        s.Rdcr.value + s.D.value * ((s.Rswitch.value + s.Rxtp.value) / (Np * Np) + s.Rxts.value + s.Rdiode.value);
+    design = {s.L0.value, s.C0.value, s.Resr.value, Rs, (s.Vin.value / Np) / s.Vramp.value};
     pr.free = {true, true, true, !options.holdSeriesResistance, options.holdSeriesResistance};
     result.parameters = {{"L0", "H", 0, 0, false},
                          {"C0", "F", 0, 0, false},

@@ -12,7 +12,9 @@ class CSymbols;
 
 // The plant models a measured plant can be fitted to.
 enum class PlantFitModel {
-  kLcFilter,    // voltage mode, buck family: the output filter L0, C0, Resr, Rdcr behind the modulator gain
+  // voltage mode, buck family: the output filter L0, C0, Resr, Rdcr behind the modulator gain; Rdcr
+  // stands for all series resistance of the power path (copper, switches and diode averaged)
+  kLcFilter,
   kCurrentMode  // peak current mode, buck family: gain, load pole, ESR zero, sampling double pole
 };
 
