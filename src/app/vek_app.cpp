@@ -9,6 +9,7 @@
 
 #include "ui/frame/app_settings.h"
 #include "ui/frame/main_frame.h"
+#include "ui/frame/measurement_commands.h"
 #include "ui/help/help_dialogs.h"
 #include "ui/input/vek_view_user.h"
 #include "ui/review/vek_view_review.h"
@@ -47,7 +48,18 @@ std::optional<int> CVekApp::Start(const CommandLine& line) {
   m_signals = std::make_unique<CDocSignals>(m_doc);
   m_frame = std::make_unique<CMainFrame>(*m_signals);
 
-  if (!line.designFile.isEmpty()) {
+  if (!line.designFile.isEmpty() && !IsDesignFile(line.designFile)) {
+    // "vek FILE" with a measurement: a new design with the measurement in its memories.
+    const bool unattended = !line.screenshotFile.isEmpty();
+    QString error;
+    // A picture run asks nobody: a table whose columns are not named is refused.
+    if (unattended) m_frame->SetColumnChooser([](const QString&, const TablePreview&) { return std::nullopt; });
+    if (!m_frame->ImportMeasurementFile(line.designFile, unattended ? &error : nullptr) && unattended) {
+      PrintError(error.isEmpty() ? QStringLiteral("%1: the header does not name the columns").arg(line.designFile)
+                                 : error);
+      return 1;
+    }
+  } else if (!line.designFile.isEmpty()) {
     QString error;
     if (!m_frame->OpenDesign(line.designFile, &error)) {
       PrintError(error.isEmpty() ? QStringLiteral("cannot open %1").arg(line.designFile) : error);

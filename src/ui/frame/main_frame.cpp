@@ -35,6 +35,7 @@
 #include "model/reporter.h"
 #include "ui/frame/app_settings.h"
 #include "ui/frame/frame_status_bar.h"
+#include "ui/frame/measurement_commands.h"
 #include "ui/frame/plb_status.h"
 #include "ui/frame/vek_view_log.h"
 #include "ui/guide/user_guide.h"
@@ -177,6 +178,12 @@ void CMainFrame::CreateActions() {
   connect(m_import, &QAction::triggered, this, &CMainFrame::ImportBode3);
   m_export = new QAction(QStringLiteral("Omicron Lab Bode File (.bodex)"), this);
   connect(m_export, &QAction::triggered, this, &CMainFrame::ExportBodex);
+  m_importTable = new QAction(QStringLiteral("Measurement (CSV/Text Table, LTspice Export, Touchstone .s2p)"), this);
+  connect(m_importTable, &QAction::triggered, this, &CMainFrame::ImportMeasurement);
+  m_exportMemoryCsv = new QAction(QStringLiteral("Measurement Memory as CSV (.csv)"), this);
+  connect(m_exportMemoryCsv, &QAction::triggered, this, [this] { ExportMeasurementCsv(this, doc()); });
+  m_exportCurveCsv = new QAction(QStringLiteral("Plant, Compensator or Loop as CSV (.csv)"), this);
+  connect(m_exportCurveCsv, &QAction::triggered, this, [this] { ExportResponseCsv(this, doc()); });
 
   m_exit = new QAction(QStringLiteral("E&xit"), this);
   m_exit->setStatusTip(QStringLiteral("Quit the application; prompts to save documents"));
@@ -218,8 +225,13 @@ void CMainFrame::CreateMenus() {
   m_fileMenu->addAction(m_save);
   m_fileMenu->addAction(m_saveAs);
   m_fileMenu->addSeparator();
-  m_fileMenu->addMenu(QStringLiteral("Import..."))->addAction(m_import);
-  m_fileMenu->addMenu(QStringLiteral("Export..."))->addAction(m_export);
+  QMenu* importMenu = m_fileMenu->addMenu(QStringLiteral("Import..."));
+  importMenu->addAction(m_import);
+  importMenu->addAction(m_importTable);
+  QMenu* exportMenu = m_fileMenu->addMenu(QStringLiteral("Export..."));
+  exportMenu->addAction(m_export);
+  exportMenu->addAction(m_exportMemoryCsv);
+  exportMenu->addAction(m_exportCurveCsv);
   m_recentSeparator = m_fileMenu->addSeparator();
   m_fileMenu->addSeparator();
   m_fileMenu->addAction(m_exit);
@@ -428,6 +440,21 @@ void CMainFrame::ImportBode3() {
   box.exec();
 }
 
+void CMainFrame::ImportMeasurement() {
+  QFileDialog dialog(this);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters(
+      {QStringLiteral("Measurements (*.csv *.txt *.tsv *.dat *.s2p *.bode3)"), QStringLiteral("All Files (*.*)")});
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  ImportMeasurementFile(dialog.selectedFiles().first());
+}
+
+bool CMainFrame::ImportMeasurementFile(const QString& path, QString* error) {
+  CActionLogReporter reporter(doc());
+  return ImportMeasurementShowingErrors(this, doc(), path, &reporter, m_chooseColumns, error);
+}
+
 void CMainFrame::ExportBodex() {
   QFileDialog dialog(this);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -611,12 +638,19 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
-  // One design is open at a time: the first dropped file is opened like File Open.
+  // One design is open at a time: the first dropped file is opened like File Open, or imported like
+  // File Import when it is a measurement.
   for (const QUrl& url : event->mimeData()->urls()) {
     if (!url.isLocalFile()) continue;
     event->acceptProposedAction();
     activateWindow();
-    if (SaveModified()) OpenDesignShowingErrors(url.toLocalFile());
+    const QString path = url.toLocalFile();
+    // A measurement joins the open design; a design replaces it.
+    if (!IsDesignFile(path)) {
+      ImportMeasurementFile(path);
+    } else if (SaveModified()) {
+      OpenDesignShowingErrors(path);
+    }
     return;
   }
 }
