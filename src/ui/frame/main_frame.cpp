@@ -42,6 +42,7 @@
 #include "ui/help/help_dialogs.h"
 #include "ui/help/information_document.h"
 #include "ui/input/vek_view_user.h"
+#include "ui/response/plant_fit_dialog.h"
 #include "ui/review/vek_view_review.h"
 #include "update/addresses.h"
 #include "update/update_check.h"
@@ -244,6 +245,11 @@ void CMainFrame::CreateMenus() {
   for (QAction* a : m_calc) point->addAction(a);
   point->addSeparator();
   point->addAction(m_toggle);
+  calculations->addSeparator();
+  calculations->addAction(QStringLiteral("Measured Plant and Model Fit..."), this, [this] {
+    CPlantFitDialog dialog(doc(), this);
+    dialog.exec();
+  });
   connect(calculations, &QMenu::aboutToShow, this, &CMainFrame::UpdateCalculationChecks);
   connect(point, &QMenu::aboutToShow, this, &CMainFrame::UpdateCalculationChecks);
 
