@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "bode/bode3_import.h"
+#include "bode/measured_margins.h"
 #include "bode/measurement_import.h"
 #include "bode/memory_curve.h"
 #include "cli/commands.h"
@@ -147,6 +148,8 @@ bool ImportIntoDesign(CVekDoc& doc, const CliOptions& options, std::string& erro
 void RefillGenericPlant(CVekDoc& doc, const CliOptions& options) {
   if (!options.bodePath) return;
   CSymbols& s = doc.symbols();
+  // A --set m180 turns the analyser's memories as the page's box does.
+  ApplyAnalyserMinus180(doc.bodeData(), s.m180.enumValue == 0);
   if (s.top.enumValue == kGeneric) doc.bodeData().FillGenericPlant(s.NominalResponse, s);
 }
 

@@ -180,5 +180,23 @@ TEST_F(DocumentImport, MemoryAsCurveAndCsv) {
   EXPECT_NE(error.find("out.csv"), std::string::npos);
 }
 
+TEST_F(DocumentImport, DesignArchiveKeepsATablesNameAndChoice) {
+  const fs::path good = Write("a.csv", IntegratorTable(1e4, 1e5, 50));
+  MeasurementImportOptions at3;
+  at3.memory = 3;
+  ASSERT_TRUE(ImportMeasurementIntoDocument(doc, good.string(), at3).ok);
+  const double pm = doc.bodeData().measuredPm[3];
+  const std::string design = (scratch.path() / "d.vek").string();
+  std::string error;
+  ASSERT_TRUE(doc.SaveDocument(design, &error)) << error;
+  CVekDoc loaded;
+  ASSERT_TRUE(loaded.OpenDocument(design, &error)) << error;
+  const CBodeData& b = loaded.bodeData();
+  EXPECT_TRUE(b.fromTable[3]);
+  EXPECT_FALSE(b.minus180[3]);  // not turned by the design's box, which is ticked
+  EXPECT_EQ(b.memoryName[3], "a.csv gain dB");
+  EXPECT_NEAR(b.measuredPm[3], pm, 1e-6);
+}
+
 }  // namespace
 }  // namespace vek
