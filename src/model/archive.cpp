@@ -385,10 +385,10 @@ class CArchiveReaderWriter {
         const auto i = static_cast<std::size_t>(MemoryIndex(id));
         if (const char* table = m_current->Attribute("table"); table && std::string_view(table) == "1") {
           const char* turned = m_current->Attribute("minus180");
-          const char* name = m_current->Attribute("name");
+          const char* shownName = m_current->Attribute("name");
           b.fromTable[i] = true;
           b.minus180[i] = turned && std::string_view(turned) == "1";
-          if (name) b.memoryName[i] = name;
+          if (shownName) b.memoryName[i] = shownName;
         }
         Enter();
         Points(freqs[i], values[i], "the Memory with id " + (id ? Shown(id) : std::string("(none)")));

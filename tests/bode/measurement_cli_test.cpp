@@ -137,7 +137,9 @@ TEST_F(MeasurementCli, ExtractAndFitFromTheCommandLine) {
   EXPECT_EQ(fit.Find("model")->text, "lc-filter");
   for (const JsonValue& p : fit.Find("parameters")->items) {
     if (p.Find("name")->text == "Rdcr") continue;
-    EXPECT_NEAR(Num(p, "fitted") / Num(p, "design"), 1, 0.01) << p.Find("name")->text;
+    // The design's plant leaves the series resistance out of its DC gain and resonance; the fit
+    // does not, so the two agree to the size of Rs / R.
+    EXPECT_NEAR(Num(p, "fitted") / Num(p, "design"), 1, 0.03) << p.Find("name")->text;
   }
   EXPECT_EQ(Run({"plant-fit", "--measurement", file, "--fit-memory", "7"}).exitCode, 1);
 }

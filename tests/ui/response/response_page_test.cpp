@@ -273,7 +273,7 @@ class ResponsePageTest : public QObject {
     QVERIFY2(dialog.Fit(), qPrintable(dialog.statusLabel()->text()));
     QCOMPARE(dialog.valueTable()->rowCount(), 5);
     for (const FitParameter& p : dialog.result().parameters)
-      QVERIFY2(p.held || std::fabs(p.fitted / p.design - 1) < 0.01, p.name.c_str());
+      QVERIFY2(p.held || std::fabs(p.fitted / p.design - 1) < 0.03, p.name.c_str());
 
     dialog.fromField()->setText(QStringLiteral("abc"));
     QVERIFY(!dialog.Fit());
