@@ -30,8 +30,12 @@ std::string FileName(const std::string& path) {
 
 }  // namespace
 
-MeasurementFileKind DetectMeasurementKind(std::string_view bytes) {
+MeasurementFileKind DetectMeasurementKind(std::string_view bytes, const std::string& path) {
   if (bytes.substr(0, kZipMagic.size()) == kZipMagic) return MeasurementFileKind::kAnalyserArchive;
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (extension == ".bode3") return MeasurementFileKind::kAnalyserArchive;
   // The text forms are told apart after decoding, in ReadMeasurementBytes.
   return MeasurementFileKind::kTable;
 }
@@ -132,7 +136,7 @@ MeasurementImportResult ImportMeasurement(CBodeData& bode, const std::string& pa
   try {
     std::string bytes;
     if (!ReadMeasurementFileBytes(path, bytes, r.error)) return r;
-    r.kind = DetectMeasurementKind(bytes);
+    r.kind = DetectMeasurementKind(bytes, path);
     if (r.kind == MeasurementFileKind::kAnalyserArchive) {
       if (options.memory && *options.memory != 0) {
         r.error = failure + "an analyser archive always fills the memories from 0";

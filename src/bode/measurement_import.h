@@ -15,13 +15,14 @@ class CVekDoc;
 class IReporter;
 struct TablePreview;
 
-// The kinds of measurement file, told from their contents (the analyser's archive is a zip file).
+// The kinds of measurement file. The analyser's archive is a zip file or named .bode3 (a damaged
+// one is then refused as an archive, not read as a table); the text forms are told from their text.
 enum class MeasurementFileKind { kAnalyserArchive, kSimulatorExport, kTouchstone, kTable };
 
 // Largest measurement file read: ten memories of a million points are far below it.
 inline constexpr std::size_t kMaxMeasurementFileBytes = std::size_t{512} << 20;
 
-MeasurementFileKind DetectMeasurementKind(std::string_view bytes);
+MeasurementFileKind DetectMeasurementKind(std::string_view bytes, const std::string& path);
 
 // A name for the kind in messages and listings ("text table", "Touchstone file", ...).
 std::string_view MeasurementKindName(MeasurementFileKind kind);

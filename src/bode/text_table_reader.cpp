@@ -14,6 +14,7 @@ constexpr double kRadiansPerDegree = std::numbers::pi / 180;
 // Title lines an instrument writes above its table; more than this before any number is no table.
 constexpr std::size_t kMaxLinesBeforeData = 200;
 constexpr std::size_t kPreviewRows = 8;
+constexpr int kDecimalLookAhead = 1000;
 
 // Walks the lines of a text ending with LF, CR LF or CR, counting them from 1.
 class LineReader {
@@ -155,6 +156,21 @@ MeasurementRead ReadTextTable(std::string_view text, const std::string& source,
   }
   layout.delimiter = found->delimiter;
   layout.decimal = found->decimal;
+  // A first line of whole numbers reads under either decimal sign; the lines after it tell (a comma
+  // inside a field of a table not separated by commas is a decimal comma).
+  if (layout.decimal == '.' && layout.delimiter != ',') {
+    LineReader ahead = reader;
+    std::string_view next;
+    for (int n = 0; n < kDecimalLookAhead && ahead.Next(next);) {
+      if (IsSkipped(next)) continue;
+      ++n;
+      if (next.find(',') != std::string_view::npos && next.find('.') == std::string_view::npos) {
+        layout.decimal = ',';
+        break;
+      }
+      if (next.find('.') != std::string_view::npos) break;
+    }
+  }
   layout.columns = fields.size();
   layout.firstDataLine = reader.number();
   if (lastTextLine != 0) {

@@ -161,7 +161,10 @@ MeasurementRead ReadTouchstone(std::string_view text, const std::string& source)
       values.push_back(*v);
     }
     // A version 1 noise block: five values a line, its frequencies starting again from the lowest.
-    if (values.size() == 5 && !curve.frequency.empty() && values[0] * options.unit <= curve.frequency.back()) break;
+    if (values.size() == 5 && !curve.frequency.empty() && values[0] * options.unit <= curve.frequency.back()) {
+      values.clear();
+      break;
+    }
     if (values.size() > kValuesPerPoint)
       return fail(CFormat("line %zu: %zu values for one frequency, a two-port point has 9", number, values.size()));
     if (values.size() < kValuesPerPoint) continue;

@@ -154,6 +154,36 @@ int Minimise(const Problem& pr, Vector& logs, double& cost) {
   return iteration;
 }
 
+// A series resistance in the filter makes its curve the same for two sets of L, C and Resr: with
+// B = C Resr, x = C R + B and the other values fixed, L x and Rdcr x + L are all the curve shows,
+// so x may be either root of Rdcr x^2 - (Rdcr x1 + L1) x + L1 x1 = 0, x1 or L1 / Rdcr (then
+// L = Rdcr x1). The fit lands on either; the one nearer the design is the board, the other one an
+// inductor and a capacitor that trade places (the far one has the capacitor many times too large).
+Vector NearerTwin(const Problem& pr, const Vector& found, const Vector& designLogs, double cost) {
+  const Vector p = Exp(found);
+  const double L1 = p[0], C1 = p[1], Resr1 = p[2], Rdcr = p[3];
+  const double B = C1 * Resr1;
+  const double x1 = C1 * pr.R + B;
+  const double x2 = L1 / Rdcr;
+  const double C2 = (x2 - B) / pr.R;
+  if (!(Rdcr > 0) || !(C2 > 0) || !std::isfinite(C2)) return found;
+  Vector twin = p;
+  twin[0] = Rdcr * x1;
+  twin[1] = C2;
+  twin[2] = B / C2;
+  Vector twinLogs{};
+  for (std::size_t i = 0; i < kParameters; ++i) twinLogs[i] = std::log(twin[i]);
+  std::vector<double> r;
+  const double twinCost = Residuals(pr, twinLogs, r);
+  if (!(twinCost <= cost * (1 + 1e-6) + 1e-12)) return found;
+  const auto distance = [&](const Vector& v) {
+    double d = 0;
+    for (std::size_t i : {0u, 1u, 2u}) d += (v[i] - designLogs[i]) * (v[i] - designLogs[i]);
+    return d;
+  };
+  return distance(twinLogs) < distance(found) ? twinLogs : found;
+}
+
 }  // namespace
 
 bool FitPlantModel(const CSymbols& s, const MeasuredCurve& plant, const PlantFitOptions& options,
@@ -248,6 +278,7 @@ bool FitPlantModel(const CSymbols& s, const MeasuredCurve& plant, const PlantFit
     error = "the fit did not converge";
     return false;
   }
+  if (pr.model == LcFilter) bestLogs = NearerTwin(pr, bestLogs, logs, best);
   const Vector fitted = Exp(bestLogs);
   for (std::size_t i = 0; i < kParameters; ++i) {
     if (!std::isfinite(fitted[i])) {

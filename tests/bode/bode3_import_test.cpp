@@ -79,7 +79,9 @@ TEST_F(Bode3Import, TracesFillTheMemoriesInArchiveOrder) {
   // Measured once the trace is in: 0 dB at 1 kHz.
   EXPECT_NEAR(bode.measuredFx[0], 1000, 300);
   EXPECT_NEAR(bode.measuredSlope[0], -20, 1e-6);
-  EXPECT_NEAR(bode.measuredPm[0], 90, 1e-9);  // -j: -90 degrees
+  // -j: -90 degrees as stored, which the analyser's convention (the phase at crossover is the
+  // margin) makes a margin of -90 degrees: shown turned by -180, 180 + (-270).
+  EXPECT_NEAR(bode.measuredPm[0], -90, 1e-9);
 }
 
 TEST_F(Bode3Import, ImportReplacesEarlierMemoriesAndRemovesItsWorkingFolder) {
