@@ -11,6 +11,7 @@
 
 #include "ui/frame/app_settings.h"
 #include "ui/frame/main_frame.h"
+#include "ui/frame/measurement_commands.h"
 #include "ui/help/help_dialogs.h"
 #include "ui/input/vek_view_user.h"
 #include "ui/review/vek_view_review.h"
@@ -62,9 +63,14 @@ std::optional<int> CVekApp::Start(const CommandLine& line) {
     for (const QString& repair : repairs) PrintError(QStringLiteral("warning: ") + repair);
   }
   if (!line.measurementFile.isEmpty() && failures.isEmpty()) {
+    // A picture run asks nobody: a table whose columns are not named is refused.
+    if (!line.screenshotFile.isEmpty())
+      m_frame->SetColumnChooser([](const QString&, const TablePreview&) { return std::nullopt; });
     QString error;
-    if (!m_frame->ImportBode3File(line.measurementFile, &error))
-      failures.append(QStringLiteral("%1: %2").arg(line.measurementFile, error));
+    if (!m_frame->ImportMeasurementFile(line.measurementFile, &error))
+      failures.append(error.isEmpty()
+                          ? QStringLiteral("%1: the header does not name the columns").arg(line.measurementFile)
+                          : error);
   }
   for (const QString& failure : failures) PrintError(failure);
   if (!failures.isEmpty() && !line.screenshotFile.isEmpty()) return 1;

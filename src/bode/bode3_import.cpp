@@ -5,6 +5,7 @@
 #include <new>
 
 #include "bode/bode_data.h"
+#include "bode/measured_margins.h"
 #include "bode/trace_file_reader.h"
 #include "bode/work_folder.h"
 #include "bode/zip_extract.h"
@@ -119,6 +120,7 @@ bool ImportBode3IntoDocument(CVekDoc& doc, const std::string& path, std::string*
   doc.measurementLoaded = true;
   doc.plantMeasurementLoaded = true;
   CSymbols& s = doc.symbols();
+  ApplyAnalyserMinus180(bode, s.m180.enumValue == 0);
   if (s.top.enumValue == kGeneric) bode.FillGenericPlant(s.NominalResponse, s);
   doc.Recalculate();
   doc.UpdateAllViews(kHintAll);

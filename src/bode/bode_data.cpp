@@ -5,6 +5,8 @@
 #include <limits>
 #include <numbers>
 
+#include "bode/measured_margins.h"
+#include "bode/measured_phase.h"
 #include "model/engine_values.h"
 #include "model/enumerations.h"
 #include "model/number_text.h"
@@ -16,7 +18,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2 * std::numbers::pi;
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 bool ValidMemory(int memory) {
@@ -67,6 +68,8 @@ void CBodeData::Clear() {
     phaseFreq[i].clear();
     gain[i].clear();
     gainFreq[i].clear();
+    minus180[i] = true;
+    fromTable[i] = false;
   }
   dataLoaded = false;
   traceFiles.clear();
@@ -122,6 +125,7 @@ bool CBodeData::MeasureMargins(int memory) {
   const std::vector<double>& f = gainFreq[m];
   const std::vector<double>& p = phase[m];
   if (g.empty()) return false;
+  if (fromTable[m]) return MeasureTableMargins(*this, memory);
 
   // The gain crossover is the point nearest 0 dB. Points 0 and 1 have no neighbour on both sides
   // for the slope and usually mean the sweep started above the crossover: no margins then.
@@ -132,10 +136,13 @@ bool CBodeData::MeasureMargins(int memory) {
                          ? (g[j + 1] - g[j - 1]) / (std::log10(f[j + 1]) - std::log10(f[j - 1]))
                          : kNaN;
   if (j >= p.size()) return false;
-  measuredPm[m] = p[j] * kDegreesPerRadian + 180;
+  const bool turned = minus180[m];
+  measuredPm[m] = MarginFromShownPhase(MeasuredPhaseDegrees(p[j], turned));
 
-  // The gain margin is read where the phase, at or after the crossover, is nearest -180 degrees.
-  const std::size_t k = NearestIndex(p, j, [](double v) { return std::fabs(v + kPi); });
+  // The gain margin is read where the phase as shown, at or after the crossover, is nearest -180
+  // degrees (or a whole turn from it).
+  const std::size_t k = NearestIndex(
+      p, j, [turned](double v) { return std::fabs(std::remainder(MeasuredPhaseDegrees(v, turned) + 180, 360.0)); });
   if (k >= g.size()) return false;
   measuredGm[m] = 0 - g[k];
   return true;

@@ -33,6 +33,13 @@ struct CBodeData {
   std::array<std::vector<double>, kBodeMemories> phaseFreq;  // Hz
   std::array<std::vector<double>, kBodeMemories> gain;       // dB
   std::array<std::vector<double>, kBodeMemories> gainFreq;   // Hz
+  // Each memory's "-180 ph" choice: its phase is shown (and its margins measured) turned by half a
+  // circle. The analyser writes a loop with the phase at crossover equal to the margin, so its
+  // memories start turned; a curve read from a table is the loop gain as written and does not.
+  std::array<bool, kBodeMemories> minus180{};
+  // The memory was read from a table or computed here rather than from the analyser's archive: its
+  // margins are interpolated between the points.
+  std::array<bool, kBodeMemories> fromTable{};
   bool dataLoaded = false;
   bool extracted = false;
   std::string workFolder;
@@ -58,8 +65,11 @@ struct CBodeData {
   // The same for one memory (0 to 9).
   void UnwrapPhase(int memory);
 
-  // Crossover frequency, slope, phase margin and gain margin of one memory, measured at its points.
-  // False (and only what could be found is stored) when the curve has no usable crossover.
+  // Crossover frequency, slope, phase margin and gain margin of one memory, from its phase as shown
+  // (its minus180 choice applied): the phase margin is 180 degrees plus that phase at the gain
+  // crossover, in (-180, 180]; the gain margin is read where that phase reaches -180 degrees. An
+  // analyser memory is measured at its points, a table's memory interpolated between them. False
+  // (and only what could be found is stored) when the curve has no usable crossover.
   bool MeasureMargins(int memory);
 
   // Makes a memory read from a design archive ready for display: unwraps its phase (memories 0 to 7,

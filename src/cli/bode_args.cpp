@@ -8,6 +8,39 @@
 
 namespace vek::cli {
 
+namespace {
+
+bool IsNamed(const std::string& a, std::string_view name) {
+  return a == name || (a.size() > name.size() && a.starts_with(name) && a[name.size()] == '=');
+}
+
+std::string_view ValueHint(const std::string& name) {
+  if (name == "--bode" || name == "--measurement") return " needs the measurement file FILE";
+  if (name == "--columns") return " needs the columns, e.g. freq,db,deg";
+  return " needs a memory number 0 to 9";
+}
+
+bool TakeMemory(const std::string& name, const std::string& value, std::optional<int>& target, std::string& error) {
+  const auto memory = ParseInt(value);
+  if (!memory || *memory < 0 || *memory >= kBodeMemories) {
+    error = name + " expects a memory number 0 to 9, got " + Quoted(value);
+    return false;
+  }
+  if (target) {
+    error = name + " given twice";
+    return false;
+  }
+  target = *memory;
+  return true;
+}
+
+}  // namespace
+
+bool IsBodeOption(const std::string& a, bool importCommand) {
+  if (IsNamed(a, "--memory") || IsNamed(a, "--columns")) return true;
+  return !importCommand && (IsNamed(a, "--bode") || IsNamed(a, "--measurement") || IsNamed(a, "--plant-memory"));
+}
+
 bool ParseBodeOption(const std::vector<std::string>& args, std::size_t& i, CliOptions& options, std::string& error) {
   const std::string& a = args[i];
   const std::size_t eq = a.find('=');
@@ -18,41 +51,45 @@ bool ParseBodeOption(const std::vector<std::string>& args, std::size_t& i, CliOp
   } else if (i + 1 < args.size()) {
     value = args[++i];
   } else {
-    error = name + (name == "--bode" ? " needs the analyser file FILE.bode3" : " needs a memory number 0 to 9");
+    error = name + std::string(ValueHint(name));
     return false;
   }
-  if (name == "--bode") {
+  if (name == "--bode" || name == "--measurement") {
     if (options.bodePath) {
-      error = "--bode given twice";
+      error = "only one measurement file can be given (--bode or --measurement)";
       return false;
     }
     if (value.empty()) {
-      error = "--bode needs the analyser file FILE.bode3";
+      error = name + std::string(ValueHint(name));
       return false;
     }
     options.bodePath = value;
     return true;
   }
-  const auto memory = ParseInt(value);
-  if (!memory || *memory < 0 || *memory >= kBodeMemories) {
-    error = "--plant-memory expects a memory number 0 to 9, got " + Quoted(value);
-    return false;
+  if (name == "--columns") {
+    if (options.columns) {
+      error = "--columns given twice";
+      return false;
+    }
+    std::string reason;
+    options.columns = ParseColumnRoles(value, reason);
+    if (!options.columns) {
+      error = "--columns " + Quoted(value) + ": " + reason;
+      return false;
+    }
+    return true;
   }
-  if (options.plantMemory) {
-    error = "--plant-memory given twice";
-    return false;
-  }
-  options.plantMemory = *memory;
-  return true;
+  if (name == "--memory") return TakeMemory(name, value, options.measurementMemory, error);
+  return TakeMemory(name, value, options.plantMemory, error);
 }
 
 bool TakeImportPath(const std::vector<std::string>& positional, CliOptions& options, std::string& error) {
   if (positional.empty()) {
-    error = "bode-import needs the analyser file: vek-cli bode-import FILE.bode3 [--json]";
+    error = "bode-import needs the analyser file or another measurement file: vek-cli bode-import FILE [--json]";
     return false;
   }
   if (positional.size() > 1) {
-    error = "unexpected argument " + Quoted(positional[1]) + " (bode-import takes one FILE.bode3)";
+    error = "unexpected argument " + Quoted(positional[1]) + " (bode-import takes one measurement file)";
     return false;
   }
   options.importPath = positional[0];

@@ -1,8 +1,12 @@
 #include "cli/bode_commands.h"
 
 #include <algorithm>
+#include <numbers>
 
 #include "bode/bode3_import.h"
+#include "bode/measured_margins.h"
+#include "bode/measurement_import.h"
+#include "bode/memory_curve.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "cli/message_text.h"
@@ -15,8 +19,8 @@ namespace vek::cli {
 namespace {
 
 // The reason names the file and the cause ("Cannot import "x.bode3": ...").
-std::string ImportFailure(const std::string& reason) {
-  return reason.empty() ? std::string(kBodeImportFailedMessage) : reason;
+std::string ImportFailure(const MeasurementImportResult& r) {
+  return r.error.empty() ? std::string(kBodeImportFailedMessage) : r.error;
 }
 
 std::string Shown(double v) {
@@ -68,6 +72,11 @@ std::string BodeMemoriesJson(const CBodeData& b) {
     w.Number(b.measuredGm[i]);
     w.Key("measuredSlope");
     w.Number(b.measuredSlope[i]);
+    // How the margins above were read: from the phase as shown, turned by -180 degrees or not.
+    w.Key("minus180");
+    w.Bool(b.minus180[i]);
+    w.Key("marginConvention");
+    w.String(MarginConvention(b, m));
     w.EndObject();
   }
   w.EndArray();
@@ -77,15 +86,36 @@ std::string BodeMemoriesJson(const CBodeData& b) {
   return out;
 }
 
+std::string MarginConvention(const CBodeData& b, int memory) {
+  const auto i = static_cast<std::size_t>(memory);
+  if (b.IsEmpty(memory)) return "";
+  return b.minus180[i] ? "180 + (measured phase - 180), the analyser's phase turned by -180 degrees"
+                       : "180 + measured phase, the loop gain as written";
+}
+
 int RunBodeImport(const CliOptions& options, std::string& out, std::string& err) {
   CBodeData bode;
   CollectingReporter reporter;
-  std::string error;
-  const bool ok = bode.ImportBode3(options.importPath, &error, &reporter);
+  MeasurementImportOptions how;
+  how.columns = options.columns;
+  how.memory = options.measurementMemory;
+  // A new design's "-180 ph" box is ticked: the analyser's memories are shown turned.
+  const MeasurementImportResult r = ImportMeasurement(bode, options.importPath, how, true, &reporter);
   AppendWarnings(reporter, err);
-  if (!ok) {
-    err += "vek-cli: " + OneLine(ImportFailure(error)) + "\n";
+  if (!r.ok) {
+    err += "vek-cli: " + OneLine(ImportFailure(r)) + "\n";
     return kExitFile;
+  }
+  if (options.csvMemory) {
+    const MeasuredCurve c = CurveOfMemory(bode, *options.csvMemory);
+    if (c.frequency.empty()) {
+      err += CFormat("vek-cli: memory %d is empty\n", *options.csvMemory);
+      return kExitUsage;
+    }
+    std::vector<double> degrees;
+    for (const double p : c.phase) degrees.push_back(p * 180 / std::numbers::pi);
+    out += CurveCsv(c.frequency, c.gain, degrees);
+    return kExitOk;
   }
   out += options.json ? BodeMemoriesJson(bode) : BodeMemoriesText(bode);
   return kExitOk;
@@ -100,16 +130,20 @@ bool ImportIntoDesign(CVekDoc& doc, const CliOptions& options, std::string& erro
     choice.SetCalculatedEnum(*options.plantMemory);
   }
   CollectingReporter reporter;
-  std::string reason;
-  const bool ok = ImportBode3IntoDocument(doc, *options.bodePath, &reason, &reporter);
+  MeasurementImportOptions how;
+  how.columns = options.columns;
+  how.memory = options.measurementMemory;
+  const MeasurementImportResult r = ImportMeasurementIntoDocument(doc, *options.bodePath, how, &reporter);
   AppendWarnings(reporter, warnings);
-  if (!ok) error = ImportFailure(reason);
-  return ok;
+  if (!r.ok) error = ImportFailure(r);
+  return r.ok;
 }
 
 void RefillGenericPlant(CVekDoc& doc, const CliOptions& options) {
   if (!options.bodePath) return;
   CSymbols& s = doc.symbols();
+  // A --set m180 turns the analyser's memories as the page's box does.
+  ApplyAnalyserMinus180(doc.bodeData(), s.m180.enumValue == 0);
   if (s.top.enumValue == kGeneric) doc.bodeData().FillGenericPlant(s.NominalResponse, s);
 }
 

@@ -16,11 +16,17 @@ std::string BodeMemoriesText(const CBodeData& bode);
 
 // The ten memories as one JSON object:
 //   {"memories": [{"index", "name", "traceName", "points", "measuredFx", "measuredPm", "measuredGm",
-//   "measuredSlope"}, ... ten entries]}
+//   "measuredSlope", "minus180", "marginConvention"}, ... ten entries]}
+// The margins are read from the phase as shown: minus180 says whether the memory's phase is turned
+// by -180 degrees first (the analyser's archive), marginConvention says it in words ("" when empty).
 // Numbers as in calc --json. Scripts depend on these keys: add new ones, never rename or remove.
 std::string BodeMemoriesJson(const CBodeData& bode);
 
-// vek-cli bode-import FILE.bode3 [--json]. Returns the exit code.
+// The convention the margins of a memory were read in, in words ("" for an empty memory).
+std::string MarginConvention(const CBodeData& bode, int memory);
+
+// vek-cli bode-import FILE [--columns ROLES] [--memory N] [--json]: any measurement file. Returns
+// the exit code.
 int RunBodeImport(const CliOptions& options, std::string& out, std::string& err);
 
 // calc and save with --bode: chooses the plant memory (--plant-memory, as the page's list does),

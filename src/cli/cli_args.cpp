@@ -2,16 +2,19 @@
 
 #include <string_view>
 
+#include "bode/bode_data.h"
 #include "cli/bode_args.h"
 #include "cli/bode_export_command.h"
 #include "cli/coeffs_command.h"
 #include "cli/firmware_command.h"
 #include "cli/message_text.h"
+#include "cli/plant_fit_command.h"
 #include "cli/spice_commands.h"
 #include "cli/spice_export_command.h"
 #include "cli/summary_command.h"
-#include "coefficients/firmware_controller.h"
 #include "cli/transient_command.h"
+#include "coefficients/firmware_controller.h"
+#include "model/number_text.h"
 
 namespace vek::cli {
 
@@ -61,7 +64,9 @@ const std::string& UsageText() {
       "  vek-cli calc [DESIGN.vek] [--set NAME=VALUE]... [--json] [--strict]\n"
       "  vek-cli response [DESIGN.vek] [--set NAME=VALUE]... [--csv]\n"
       "  vek-cli save OUT.vek [DESIGN.vek] [--set NAME=VALUE]...\n"
-      "  vek-cli bode-import FILE.bode3 [--json]\n"
+      "  vek-cli bode-import FILE [--columns ROLES] [--memory N] [--json | --csv N]\n"
+      "  vek-cli plant-fit [DESIGN.vek] [--set NAME=VALUE]... --measurement FILE [--extract-plant]\n"
+      "                    [--fit-memory N] [--from HZ] [--to HZ] [--hold-gain] [--json]\n"
       "  vek-cli bode-export DESIGN.vek FILE.bodex\n"
       "  vek-cli coeffs [DESIGN.vek] [--set NAME=VALUE]... --kind KIND [--strict]\n"
       "  vek-cli firmware [DESIGN.vek] [--set NAME=VALUE]... --format KIND [-o DIR]\n"
@@ -91,10 +96,20 @@ const std::string& UsageText() {
       "  save   The same without printing, then write the design to OUT.vek (replaced only by a\n"
       "         complete new file). Prints nothing on success.\n"
       "  bode-import\n"
-      "         Read a frequency-response analyser file and print its ten memories: name,\n"
-      "         trace name, number of points and the margins measured from the points\n"
+      "         Read a measurement file (analyser archive .bode3, text table, LTspice AC plot\n"
+      "         export or Touchstone .s2p) and print the ten memories: name, trace name,\n"
+      "         number of points and the margins measured from the phase as shown\n"
       "         (crossover Fx in Hz, phase margin Pm in degrees, gain margin Gm in dB, slope\n"
-      "         at crossover in dB/decade), as a table or, with --json, as one JSON object.\n"
+      "         at crossover in dB/decade), as a table or, with --json, as one JSON object;\n"
+      "         with --csv N memory N as CSV (frequency in Hz, gain in dB, phase in degrees\n"
+      "         as shown).\n"
+      "  plant-fit\n"
+      "         As calc, then fit the design's plant model (buck family: in voltage mode L0, C0,\n"
+      "         Resr and the modulator gain with Rdcr held, or Rdcr with the gain held by\n"
+      "         --hold-gain; in peak current mode the DC gain, load pole, ESR zero and sampling\n"
+      "         double pole) to a memory by least squares over --from..--to, and print the\n"
+      "         design's and the fitted values and the residual; --json adds the fitted curve\n"
+      "         and the residual point by point.\n"
       "  bode-export\n"
       "         Write the predicted loop, plant and compensator responses of DESIGN.vek,\n"
       "         evaluated at the measurement's frequencies, into the analyser sweep file as\n"
@@ -182,11 +197,22 @@ const std::string& UsageText() {
       "                    " +
       CoeffTextKindListWrapped() +
       "\n"
-      "  --bode FILE.bode3 calc, save and coeffs: import the analyser file's memories into the\n"
-      "                    design before the --set changes; with top=12 (Generic) the chosen\n"
-      "                    memory is the measured plant.\n"
-      "  --plant-memory N  with --bode: the memory (0 to 9) used as the Generic plant; an\n"
-      "                    empty memory falls back to the first one that holds data.\n"
+      "  --measurement FILE, --bode FILE\n"
+      "                    calc, save, response, plant-fit, coeffs, firmware, summary,\n"
+      "                    spice-export, spice-parse, spice-run, transient and impedance: import\n"
+      "                    a measurement file (as bode-import reads it) into the design's memories\n"
+      "                    before the --set changes; with top=12 (Generic) the chosen memory is\n"
+      "                    the measured plant.\n"
+      "  --memory N        with a table, LTspice or Touchstone file: its first curve goes to memory\n"
+      "                    N (0 to 9), the next ones after it (default: the first empty memory).\n"
+      "  --columns ROLES   with a table whose header does not name its columns: one word per\n"
+      "                    column, comma-separated: freq, db, mag, deg, rad, re, im or skip\n"
+      "                    (e.g. freq,db,deg or freq,re,im).\n"
+      "  --extract-plant   with a measurement of the running board's loop: divide the loop (the\n"
+      "                    displayed memory) by the design's compensator and store the plant in\n"
+      "                    the first free memory, which becomes the Generic plant.\n"
+      "  --plant-memory N  with --measurement: the memory (0 to 9) used as the Generic plant;\n"
+      "                    an empty memory falls back to the first one that holds data.\n"
       "  -h, --help        Show this text.\n"
       "  --                Treat every later argument as a file name.\n"
       "\n"
@@ -219,6 +245,8 @@ bool ParseCliArgs(const std::vector<std::string>& args, CliOptions& options, std
     options.command = CliCommand::kSave;
   } else if (command == "response") {
     options.command = CliCommand::kResponse;
+  } else if (command == "plant-fit") {
+    options.command = CliCommand::kPlantFit;
   } else if (command == "bode-import") {
     options.command = CliCommand::kBodeImport;
   } else if (command == "coeffs") {
@@ -241,8 +269,8 @@ bool ParseCliArgs(const std::vector<std::string>& args, CliOptions& options, std
     options.command = CliCommand::kImpedance;
   } else {
     error = "unknown command " + Quoted(command) +
-            " (expected calc, save, response, bode-import, bode-export, coeffs, firmware, summary, spice-export, "
-            "spice-parse, spice-run, transient or impedance; see vek-cli --help)";
+            " (expected calc, save, response, bode-import, bode-export, plant-fit, coeffs, firmware, summary, "
+            "spice-export, spice-parse, spice-run, transient or impedance; see vek-cli --help)";
     return false;
   }
 
@@ -261,8 +289,18 @@ bool ParseCliArgs(const std::vector<std::string>& args, CliOptions& options, std
     } else if (options.command == CliCommand::kBodeExport) {
       error = "unknown option " + Quoted(a) + " for " + command + " (see vek-cli --help)";
       return false;
-    } else if (designCommand && (a == "--bode" || a == "--plant-memory" || a.starts_with("--bode=") ||
-                                 a.starts_with("--plant-memory="))) {
+    } else if (IsPlantFitOption(options.command, a)) {
+      if (!ParsePlantFitOption(args, i, options, error)) return false;
+    } else if (options.command == CliCommand::kBodeImport && (a == "--csv" || a.starts_with("--csv="))) {
+      const std::size_t eq = a.find('=');
+      const std::string value = eq != std::string::npos ? a.substr(eq + 1) : i + 1 < args.size() ? args[++i] : "";
+      const auto memory = ParseInt(value);
+      if (!memory || *memory < 0 || *memory >= kBodeMemories) {
+        error = "--csv expects a memory number 0 to 9, got " + Quoted(value);
+        return false;
+      }
+      options.csvMemory = *memory;
+    } else if (IsBodeOption(a, !designCommand)) {
       if (!ParseBodeOption(args, i, options, error)) return false;
     } else if (!designCommand && (a == "--set" || a.starts_with("--set="))) {
       error = "unknown option " + Quoted(a) + " for " + command + " (see vek-cli --help)";
@@ -300,7 +338,8 @@ bool ParseCliArgs(const std::vector<std::string>& args, CliOptions& options, std
     } else if (a == "--csv" && (options.command == CliCommand::kResponse || options.command == CliCommand::kTransient ||
                                 options.command == CliCommand::kImpedance)) {
       options.csv = true;
-    } else if (a == "--json" && (options.command == CliCommand::kCalc || !designCommand)) {
+    } else if (a == "--json" &&
+               (options.command == CliCommand::kCalc || options.command == CliCommand::kPlantFit || !designCommand)) {
       options.json = true;
     } else {
       error = "unknown option " + Quoted(a) + " for " + command + " (see vek-cli --help)";
@@ -308,9 +347,16 @@ bool ParseCliArgs(const std::vector<std::string>& args, CliOptions& options, std
     }
   }
 
-  if (options.plantMemory && !options.bodePath) {
-    error = "--plant-memory needs --bode FILE.bode3";
-    return false;
+  if (options.command != CliCommand::kBodeImport) {
+    for (const auto& [given, name] :
+         {std::pair{options.plantMemory.has_value(), "--plant-memory"},
+          std::pair{options.measurementMemory.has_value(), "--memory"},
+          std::pair{options.columns.has_value(), "--columns"}, std::pair{options.extractPlant, "--extract-plant"}}) {
+      if (given && !options.bodePath) {
+        error = std::string(name) + " needs --bode FILE or --measurement FILE";
+        return false;
+      }
+    }
   }
   if (options.command == CliCommand::kBodeImport) return TakeImportPath(positional, options, error);
   if (options.command == CliCommand::kBodeExport) return TakeExportPaths(positional, options, error);

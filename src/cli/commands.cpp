@@ -13,6 +13,7 @@
 #include "cli/design_json.h"
 #include "cli/firmware_command.h"
 #include "cli/message_text.h"
+#include "cli/plant_fit_command.h"
 #include "cli/response_command.h"
 #include "cli/spice_commands.h"
 #include "cli/spice_export_command.h"
@@ -94,6 +95,7 @@ int RunCli(const std::vector<std::string>& args, std::string& out, std::string& 
   if (options.bodePath) {
     error.clear();
     if (!ImportIntoDesign(doc, options, error, err)) return Fail(err, kExitFile, error);
+    if (!ExtractPlantIntoDesign(doc, options, error)) return Fail(err, kExitFile, error);
   }
 
   for (const SymbolAssignment& a : assignments) {
@@ -119,6 +121,7 @@ int RunCli(const std::vector<std::string>& args, std::string& out, std::string& 
     return ReportLoopVerdict(doc, options, err, RunSummary(doc, options, out, err));
   if (options.command == CliCommand::kTransient) return RunTransient(doc, options, out, err);
   if (options.command == CliCommand::kImpedance) return RunImpedance(doc, options, out, err);
+  if (options.command == CliCommand::kPlantFit) return RunPlantFit(doc, options, out, err);
   if (options.command == CliCommand::kSpiceExport) return RunSpiceExport(doc, options, out, err);
   if (options.command == CliCommand::kSpiceParse) return RunSpiceParse(doc, options, out, err);
   if (options.command == CliCommand::kSpiceRun) return RunSpiceRun(doc, options, out, err);

@@ -381,6 +381,12 @@ class CArchiveReaderWriter {
         Element("Memory");
         m_current->SetAttribute("id", CFormat("%d", m + 1).c_str());
         m_current->SetAttribute("name", b.memoryName[i].c_str());
+        // A curve read from a table keeps its name and its own "-180 ph" choice; the analyser's
+        // memories follow the design's box.
+        if (b.fromTable[i]) {
+          m_current->SetAttribute("table", "1");
+          m_current->SetAttribute("minus180", b.minus180[i] ? "1" : "0");
+        }
         Enter();
         Points(freqs[i], values[i], CFormat("memory %d", m + 1));
         Leave();
@@ -389,6 +395,13 @@ class CArchiveReaderWriter {
       for (bool more = Element("Memory"); more && !Failed(); more = NextElement("Memory")) {
         const char* id = m_current->Attribute("id");
         const auto i = static_cast<std::size_t>(MemoryIndex(id));
+        if (const char* table = m_current->Attribute("table"); table && std::string_view(table) == "1") {
+          const char* turned = m_current->Attribute("minus180");
+          const char* shownName = m_current->Attribute("name");
+          b.fromTable[i] = true;
+          b.minus180[i] = turned && std::string_view(turned) == "1";
+          if (shownName) b.memoryName[i] = shownName;
+        }
         Enter();
         Points(freqs[i], values[i], "the Memory with id " + (id ? Shown(id) : std::string("(none)")));
         Leave();
@@ -583,8 +596,11 @@ bool CVekArchive::Load(const std::string& path, CSymbols& symbols, CBodeData& bo
       bode.phaseFreq[i].resize(n);
       bode.phase[i].resize(n);
       if (n > 0) {
-        bode.memoryName[i] = CFormat("%d", m);
-        // The archive holds the points only: unwrap and margins are recomputed as after an import.
+        bode.fromTable[i] = c.measured.fromTable[i];
+        bode.memoryName[i] = bode.fromTable[i] ? c.measured.memoryName[i] : CFormat("%d", m);
+        // The archive holds the points only: unwrap and margins are recomputed as after an import,
+        // with the phase shown as the design's "-180 ph" box says (a table's curve as it was shown).
+        bode.minus180[i] = bode.fromTable[i] ? c.measured.minus180[i] : symbols.m180.enumValue == 0;
         bode.PrepareMemoryForDisplay(m);
       }
     }

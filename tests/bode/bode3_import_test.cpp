@@ -80,7 +80,9 @@ TEST_F(Bode3Import, TracesFillTheMemoriesInArchiveOrder) {
   // Measured once the trace is in: 0 dB at 1 kHz.
   EXPECT_NEAR(bode.measuredFx[0], 1000, 300);
   EXPECT_NEAR(bode.measuredSlope[0], -20, 1e-6);
-  EXPECT_NEAR(bode.measuredPm[0], 90, 1e-9);  // -j: -90 degrees
+  // -j: -90 degrees as stored, which the analyser's convention (the phase at crossover is the
+  // margin) makes a margin of -90 degrees: shown turned by -180, 180 + (-270).
+  EXPECT_NEAR(bode.measuredPm[0], -90, 1e-9);
 }
 
 TEST_F(Bode3Import, ImportReplacesEarlierMemoriesAndRemovesItsWorkingFolder) {
@@ -237,10 +239,14 @@ TEST_F(Bode3Import, RealCurrentModeSampleReadsEveryPoint) {
     // The stored phase is unwrapped: equal up to whole turns.
     EXPECT_NEAR(std::remainder(bode.phase[0][p.index] - std::atan2(p.im, p.re), 2 * kPi), 0, 1e-9) << p.index;
   }
-  // Values found with an independent reading of the points (gain nearest 0 dB at point 94).
+  // Values found with an independent reading of the points (gain nearest 0 dB at point 94). The
+  // analyser writes the phase at crossover equal to the margin; shown turned by -180 degrees (the
+  // box's default) the margin reads 48.7 degrees, and the gain margin is read where the phase as
+  // shown passes -180 degrees (point 132, 15.09 kHz).
+  EXPECT_TRUE(bode.minus180[0]);
   EXPECT_EQ(bode.measuredFx[0], 3560.279536);
-  EXPECT_NEAR(bode.measuredPm[0], 228.72463104205445, 1e-9);
-  EXPECT_NEAR(bode.measuredGm[0], 39.65048315649875, 1e-9);
+  EXPECT_NEAR(bode.measuredPm[0], 48.72463104205448, 1e-9);
+  EXPECT_NEAR(bode.measuredGm[0], 14.197722225179348, 1e-9);
   EXPECT_NEAR(bode.measuredSlope[0], -24.756064782771144, 1e-9);
   EXPECT_TRUE(scratch.TempEntries().empty());
 }
@@ -252,8 +258,8 @@ TEST_F(Bode3Import, RealVoltageModeSample) {
   EXPECT_EQ(bode.traceNames, std::vector<std::string>{"Loop_0pc"});
   EXPECT_EQ(bode.gain[0].size(), 201u);
   EXPECT_EQ(bode.measuredFx[0], 7613.54813);
-  EXPECT_NEAR(bode.measuredPm[0], 242.23273362359316, 1e-9);
-  EXPECT_NEAR(bode.measuredGm[0], 30.197672646276253, 1e-9);
+  EXPECT_NEAR(bode.measuredPm[0], 62.23273362359315, 1e-9);
+  EXPECT_NEAR(bode.measuredGm[0], 18.48758477787781, 1e-9);
   EXPECT_NEAR(bode.measuredSlope[0], -24.375559547906636, 1e-9);
 }
 

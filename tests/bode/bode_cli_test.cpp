@@ -81,8 +81,8 @@ TEST_F(BodeCli, ImportPrintsTheTenMemoriesAsJson) {
   EXPECT_EQ(Text(first, "traceName"), "Loop");
   EXPECT_EQ(Number(first, "points"), 201);
   EXPECT_EQ(Number(first, "measuredFx"), 3560.279536);
-  EXPECT_NEAR(Number(first, "measuredPm"), 228.72463104205445, 1e-9);
-  EXPECT_NEAR(Number(first, "measuredGm"), 39.65048315649875, 1e-9);
+  EXPECT_NEAR(Number(first, "measuredPm"), 48.72463104205448, 1e-9);
+  EXPECT_NEAR(Number(first, "measuredGm"), 14.197722225179348, 1e-9);
   EXPECT_NEAR(Number(first, "measuredSlope"), -24.756064782771144, 1e-9);
   for (std::size_t m = 1; m < 10; ++m) {
     const JsonValue& e = memories->items[m];
@@ -97,7 +97,7 @@ TEST_F(BodeCli, ImportPrintsATable) {
   if (!fs::exists(kSample)) GTEST_SKIP() << "sample files not found";
   const ProgramResult r = Run({"bode-import", kSample});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.out.find("\n0       0             Loop                     201         3560.28     228.725"),
+  EXPECT_NE(r.out.find("\n0       0             Loop                     201         3560.28     48.7246"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("\n9       9 *Empty*"), std::string::npos) << r.out;

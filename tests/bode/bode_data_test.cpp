@@ -143,6 +143,7 @@ TEST(MeasureMargins, MeasuresAtTheGainCrossover) {
   // The first gain is negative; the search goes on to the point nearest 0 dB (index 3).
   CBodeData b;
   Fill(b, 2, {10, 100, 1000, 10000, 100000, 1000000}, {-5, 10, 3, 0.5, -8, -20}, {0, -1, -2, -2.5, -3.0, -3.3});
+  b.minus180[2] = false;  // the phase shown as stored
   ASSERT_TRUE(b.MeasureMargins(2));
   EXPECT_EQ(b.measuredFx[2], 10000);
   EXPECT_DOUBLE_EQ(b.measuredSlope[2], (-8.0 - 3.0) / (5.0 - 3.0));
@@ -154,6 +155,7 @@ TEST(MeasureMargins, MeasuresAtTheGainCrossover) {
 TEST(MeasureMargins, CrossoverAtTheLastPointHasNoSlope) {
   CBodeData b;
   Fill(b, 0, {10, 100, 1000}, {20, 10, 0.1}, {-1, -2, -3});
+  b.minus180[0] = false;
   ASSERT_TRUE(b.MeasureMargins(0));
   EXPECT_EQ(b.measuredFx[0], 1000);
   EXPECT_TRUE(std::isnan(b.measuredSlope[0]));

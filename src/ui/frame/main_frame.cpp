@@ -36,12 +36,14 @@
 #include "model/reporter.h"
 #include "ui/frame/app_settings.h"
 #include "ui/frame/frame_status_bar.h"
+#include "ui/frame/measurement_commands.h"
 #include "ui/frame/plb_status.h"
 #include "ui/frame/vek_view_log.h"
 #include "ui/guide/user_guide.h"
 #include "ui/help/help_dialogs.h"
 #include "ui/help/information_document.h"
 #include "ui/input/vek_view_user.h"
+#include "ui/response/plant_fit_dialog.h"
 #include "ui/review/vek_view_review.h"
 #include "update/addresses.h"
 #include "update/update_check.h"
@@ -83,7 +85,11 @@ const char* const kCalculationPointTexts[4] = {"Recommended", "Maximum Input Vol
 }  // namespace
 
 bool IsMeasurementFile(const QString& path) {
-  return path.endsWith(QStringLiteral(".bode3"), Qt::CaseInsensitive);
+  // The forms File > Import reads: analyser archives, text tables, simulator exports, Touchstone.
+  // Any other name is taken for a design, whose loader says clearly when it is none.
+  static const QStringList kExtensions = {QStringLiteral("bode3"), QStringLiteral("csv"), QStringLiteral("txt"),
+                                          QStringLiteral("tsv"),   QStringLiteral("dat"), QStringLiteral("s2p")};
+  return kExtensions.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
 }
 
 QString SaveChangesQuestion(const CVekDoc& doc) {
@@ -182,6 +188,12 @@ void CMainFrame::CreateActions() {
   connect(m_import, &QAction::triggered, this, &CMainFrame::ImportBode3);
   m_export = new QAction(QStringLiteral("Omicron Lab Bode File (.bodex)"), this);
   connect(m_export, &QAction::triggered, this, &CMainFrame::ExportBodex);
+  m_importTable = new QAction(QStringLiteral("Measurement (CSV/Text Table, LTspice Export, Touchstone .s2p)"), this);
+  connect(m_importTable, &QAction::triggered, this, &CMainFrame::ImportMeasurement);
+  m_exportMemoryCsv = new QAction(QStringLiteral("Measurement Memory as CSV (.csv)"), this);
+  connect(m_exportMemoryCsv, &QAction::triggered, this, [this] { ExportMeasurementCsv(this, doc()); });
+  m_exportCurveCsv = new QAction(QStringLiteral("Plant, Compensator or Loop as CSV (.csv)"), this);
+  connect(m_exportCurveCsv, &QAction::triggered, this, [this] { ExportResponseCsv(this, doc()); });
 
   m_exit = new QAction(QStringLiteral("E&xit"), this);
   m_exit->setStatusTip(QStringLiteral("Quit the application; prompts to save documents"));
@@ -223,8 +235,13 @@ void CMainFrame::CreateMenus() {
   m_fileMenu->addAction(m_save);
   m_fileMenu->addAction(m_saveAs);
   m_fileMenu->addSeparator();
-  m_fileMenu->addMenu(QStringLiteral("Import..."))->addAction(m_import);
-  m_fileMenu->addMenu(QStringLiteral("Export..."))->addAction(m_export);
+  QMenu* importMenu = m_fileMenu->addMenu(QStringLiteral("Import..."));
+  importMenu->addAction(m_import);
+  importMenu->addAction(m_importTable);
+  QMenu* exportMenu = m_fileMenu->addMenu(QStringLiteral("Export..."));
+  exportMenu->addAction(m_export);
+  exportMenu->addAction(m_exportMemoryCsv);
+  exportMenu->addAction(m_exportCurveCsv);
   m_recentSeparator = m_fileMenu->addSeparator();
   m_fileMenu->addSeparator();
   m_fileMenu->addAction(m_exit);
@@ -237,6 +254,11 @@ void CMainFrame::CreateMenus() {
   for (QAction* a : m_calc) point->addAction(a);
   point->addSeparator();
   point->addAction(m_toggle);
+  calculations->addSeparator();
+  calculations->addAction(QStringLiteral("Measured Plant and Model Fit..."), this, [this] {
+    CPlantFitDialog dialog(doc(), this);
+    dialog.exec();
+  });
   connect(calculations, &QMenu::aboutToShow, this, &CMainFrame::UpdateCalculationChecks);
   connect(point, &QMenu::aboutToShow, this, &CMainFrame::UpdateCalculationChecks);
 
@@ -461,6 +483,21 @@ bool CMainFrame::ImportBode3FileShowingErrors(const QString& path) {
   return false;
 }
 
+void CMainFrame::ImportMeasurement() {
+  QFileDialog dialog(this);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters(
+      {QStringLiteral("Measurements (*.csv *.txt *.tsv *.dat *.s2p *.bode3)"), QStringLiteral("All Files (*.*)")});
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  ImportMeasurementFile(dialog.selectedFiles().first());
+}
+
+bool CMainFrame::ImportMeasurementFile(const QString& path, QString* error) {
+  CActionLogReporter reporter(doc());
+  return ImportMeasurementShowingErrors(this, doc(), path, &reporter, m_chooseColumns, error);
+}
+
 void CMainFrame::ExportBodex() {
   QFileDialog dialog(this);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -650,10 +687,12 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     if (!url.isLocalFile()) continue;
     event->acceptProposedAction();
     activateWindow();
-    if (IsMeasurementFile(url.toLocalFile())) {
-      ImportBode3FileShowingErrors(url.toLocalFile());
+    const QString path = url.toLocalFile();
+    // A measurement joins the open design; a design replaces it.
+    if (IsMeasurementFile(path)) {
+      ImportMeasurementFile(path);
     } else if (SaveModified()) {
-      OpenDesignShowingErrors(url.toLocalFile());
+      OpenDesignShowingErrors(path);
     }
     return;
   }

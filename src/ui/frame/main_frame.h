@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "ui/doc/doc_signals.h"
+#include "ui/frame/measurement_commands.h"
 #include "ui/frame/recent_files.h"
 #include "ui/frame/window_placement.h"
 
@@ -92,6 +93,14 @@ class CMainFrame : public QMainWindow {
   bool FileSave();
   bool FileSaveAs();
   void ImportBode3();
+  // File Import of any measurement file: asks for the file, then as ImportMeasurementFile.
+  void ImportMeasurement();
+  // Imports a measurement file into the open design (File Import, a dropped file, the command
+  // line), asking for a table's columns when its header does not name them. On failure the reason
+  // goes to error when given, else into a message box.
+  bool ImportMeasurementFile(const QString& path, QString* error = nullptr);
+  // The column question answered in place of the dialog (tests).
+  void SetColumnChooser(ColumnChooser choose) { m_chooseColumns = std::move(choose); }
   void ExportBodex();
   // Asks the reset question (confirm answers it in place of the message box); true when reset.
   bool ResetToDefaults(const std::function<bool()>& confirm);
@@ -148,6 +157,7 @@ class CMainFrame : public QMainWindow {
   CRecentFileList m_recent;
   std::function<QString()> m_chooseSavePath;
   std::function<bool(const QString&)> m_askSaveAsForReadOnly;
+  ColumnChooser m_chooseColumns;
   bool m_firstShown = false;
   std::unique_ptr<IUpdatePrompts> m_prompts;
   CUpdateCheck* m_updateCheck = nullptr;
@@ -159,6 +169,9 @@ class CMainFrame : public QMainWindow {
   QAction* m_saveAs = nullptr;
   QAction* m_import = nullptr;
   QAction* m_export = nullptr;
+  QAction* m_importTable = nullptr;
+  QAction* m_exportMemoryCsv = nullptr;
+  QAction* m_exportCurveCsv = nullptr;
   QAction* m_exit = nullptr;
   QAction* m_reset = nullptr;
   QAction* m_calc[4] = {};

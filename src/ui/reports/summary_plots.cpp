@@ -68,8 +68,8 @@ void BuildSummaryPlot(CGraphModel& plot, const CVekDoc& doc, SummaryPicture whic
     const CBodeData& bode = doc.bodeData();
     const auto mi = static_cast<std::size_t>(m);
     if (phase) {
-      // m180 is 0 while the page's "-180 ph" box is ticked.
-      const bool minus180 = s.m180.enumValue == 0;
+      // Each memory keeps its own "-180 ph" choice (the analyser's memories follow the page's box).
+      const bool minus180 = bode.minus180[mi];
       const std::size_t n = std::min(bode.phase[mi].size(), bode.phaseFreq[mi].size());
       for (std::size_t i = 0; i < n; ++i) {
         const double a = MeasuredPhaseDegrees(bode.phase[mi][i], minus180);

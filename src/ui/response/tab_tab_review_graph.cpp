@@ -13,6 +13,7 @@
 #include <cmath>
 #include <utility>
 
+#include "bode/measured_margins.h"
 #include "bode/measured_phase.h"
 #include "coefficients/firmware_controller.h"
 #include "control/loop_analysis.h"
@@ -294,6 +295,13 @@ void CTabTabReviewGraph::Refresh(int hint) {
   s.plant_measurement_disp.active = loaded && s.top.enumValue == kGeneric;
 
   m_curveBox[kMeasured]->setChecked(s.DisplayBode != 0);
+  {
+    // The box shows the displayed memory's own choice (the design's m180 when none is shown).
+    const int m = MeasuredMemory();
+    const QSignalBlocker quiet(m_measured180);
+    m_measured180->setChecked(loaded && m >= 0 ? doc().bodeData().minus180[static_cast<std::size_t>(m)]
+                                               : s.m180.enumValue == 0);
+  }
   FillMemoryLists(hint);
   EvaluateDigitalLoop();
   UpdateGraph();
@@ -412,7 +420,7 @@ void CTabTabReviewGraph::UpdateGraph() {
     const std::size_t gains = std::min(bode.gain[mi].size(), bode.gainFreq[mi].size());
     for (std::size_t i = 0; i < gains; ++i) m_gain->AddPoint(bode.gainFreq[mi][i], bode.gain[mi][i], kMeasured);
     const std::size_t phases = std::min(bode.phase[mi].size(), bode.phaseFreq[mi].size());
-    const bool minus180 = m_measured180->isChecked();
+    const bool minus180 = bode.minus180[mi];
     for (std::size_t i = 0; i < phases; ++i) {
       const double a = MeasuredPhaseDegrees(bode.phase[mi][i], minus180);
       if (std::isfinite(a)) {
@@ -549,7 +557,8 @@ void CTabTabReviewGraph::ShowFigures() {
   if (m_curveBox[kMeasured]->isChecked() && MeasurementLoaded() && m >= 0) {
     const CBodeData& bode = doc().bodeData();
     const auto mi = static_cast<std::size_t>(m);
-    const double pm = bode.measuredPm[mi] - (m_measured180->isChecked() ? 180 : 0);
+    // Measured from the phase as shown, so it needs no turning here.
+    const double pm = bode.measuredPm[mi];
     SetText(m_measured[kFx], CFormat("%1.0fHz", bode.measuredFx[mi]));
     SetText(m_measured[kPm], CFormat("%1.0f\u00b0", pm));
     SetText(m_measured[kGm], CFormat("%1.0fdB", bode.measuredGm[mi]));
@@ -610,8 +619,18 @@ void CTabTabReviewGraph::OnCurveBox(int curve) {
 }
 
 void CTabTabReviewGraph::OnMeasured180() {
+  CBodeData& bode = doc().bodeData();
+  const bool turned = m_measured180->isChecked();
+  const int m = MeasuredMemory();
   CSymbol& m180 = doc().symbols().m180;
-  m180.SetCalculatedEnum(m_measured180->isChecked() ? 0 : 1);
+  if (m >= 0 && bode.fromTable[static_cast<std::size_t>(m)]) {
+    // A table's curve has its own choice: the user says this one is written as the analyser writes.
+    bode.minus180[static_cast<std::size_t>(m)] = turned;
+    bode.MeasureMargins(m);
+  } else {
+    m180.SetCalculatedEnum(turned ? 0 : 1);
+    ApplyAnalyserMinus180(bode, turned);
+  }
   Refresh(m180.enumValue);
   UpdateGraph();
 }
@@ -689,7 +708,7 @@ void CTabTabReviewGraph::OnGraphMouseMove(CMfcCtrlGraph* graph) {
       const std::size_t i = NearestIndex(bode.gainFreq[mi], f);
       if (i < bode.gain[mi].size() && i < bode.phase[mi].size()) {
         SetText(m_cursor[kMeasured],
-                readOut(bode.gain[mi][i], MeasuredPhaseDegrees(bode.phase[mi][i], m_measured180->isChecked())));
+                readOut(bode.gain[mi][i], MeasuredPhaseDegrees(bode.phase[mi][i], bode.minus180[mi])));
       }
     }
   }

@@ -6,12 +6,15 @@
 #include <string>
 
 #include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -27,6 +30,7 @@
 #include "ui/controls/edit_double.h"
 #include "ui/doc/doc_signals.h"
 #include "ui/frame/app_settings.h"
+#include "ui/frame/column_dialog.h"
 #include "ui/frame/frame_status_bar.h"
 #include "ui/frame/main_frame.h"
 #include "ui/frame/plb_status.h"
@@ -383,6 +387,71 @@ class FrameTest : public QObject {
     QCOMPARE(s.Vout.value, defaultVout);
     QCOMPARE(review->currentIndex(), static_cast<int>(ReviewTab::kFrequencyResponse));
     QVERIFY(!review->isTabVisible(static_cast<int>(ReviewTab::kCoeffsTI)));
+  }
+
+  // --- measurement files ---
+
+  void MeasurementImportAsksForUnnamedColumns() {
+    Frame f;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("loop.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("10 40 -90\n100 20 -95\n1000 0 -120\n10000 -20 -150\n100000 -40 -170\n");
+    file.close();
+
+    int asked = 0;
+    QString askedName;
+    std::size_t askedColumns = 0;
+    f.frame.SetColumnChooser([&](const QString& name, const TablePreview& preview) {
+      ++asked;
+      askedName = name;
+      askedColumns = preview.layout.columns;
+      return std::optional<std::vector<ColumnRole>>{};  // cancelled
+    });
+    QString error;
+    QVERIFY(!f.frame.ImportMeasurementFile(path, &error));
+    // The question showed the file and the table as split; cancelling imports nothing.
+    QCOMPARE(asked, 1);
+    QCOMPARE(askedName, QStringLiteral("loop.txt"));
+    QCOMPARE(askedColumns, std::size_t{3});
+    QVERIFY(f.doc.bodeData().IsEmpty(0));
+
+    f.frame.SetColumnChooser([](const QString&, const TablePreview&) {
+      return std::optional<std::vector<ColumnRole>>{
+          {ColumnRole::kFrequency, ColumnRole::kGainDb, ColumnRole::kPhaseDegrees}};
+    });
+    QVERIFY2(f.frame.ImportMeasurementFile(path, &error), qPrintable(error));
+    QCOMPARE(f.doc.bodeData().gain[0].size(), std::size_t{5});
+    QVERIFY(f.doc.measurementLoaded);
+    QVERIFY(std::fabs(f.doc.bodeData().measuredFx[0] - 1000) < 1);
+
+    // A file that is no table at all is refused with its reason.
+    const QString bad = dir.filePath(QStringLiteral("bad.csv"));
+    QFile badFile(bad);
+    QVERIFY(badFile.open(QIODevice::WriteOnly));
+    badFile.write("freq,db,deg\n1,1,1\n1,1,1\n");
+    badFile.close();
+    QVERIFY(!f.frame.ImportMeasurementFile(bad, &error));
+    QVERIFY2(error.contains(QStringLiteral("line 3")), qPrintable(error));
+    QCOMPARE(f.doc.bodeData().gain[0].size(), std::size_t{5});
+  }
+
+  void ColumnDialogOffersOkOnlyForACurve() {
+    TablePreview preview;
+    preview.layout.columns = 3;
+    preview.layout.header = {"Hz", "what", "else"};
+    preview.rows = {{"1", "2", "3"}};
+    preview.roles = {ColumnRole::kFrequency, ColumnRole::kIgnore, ColumnRole::kIgnore};
+    CColumnDialog dialog(QStringLiteral("t.csv"), preview);
+    auto* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    QVERIFY(!ok->isEnabled());
+    dialog.roleList(1)->setCurrentIndex(6);  // real part
+    QVERIFY(!ok->isEnabled());
+    dialog.roleList(2)->setCurrentIndex(7);  // imaginary part
+    QVERIFY(ok->isEnabled());
+    QCOMPARE(dialog.roles(),
+             (std::vector<ColumnRole>{ColumnRole::kFrequency, ColumnRole::kReal, ColumnRole::kImaginary}));
   }
 
   void MessagePaneKeepsItsHeight() {

@@ -3,18 +3,23 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "bode/measurement_import.h"
 #include "coefficients/firmware_controller.h"
 #include "control/digital_loop.h"
 #include "model/enumerations.h"
 #include "model/number_text.h"
 #include "ui/doc/doc_signals.h"
 #include "ui/graph/mfc_ctrl_graph.h"
+#include "ui/response/plant_fit_dialog.h"
 #include "ui/response/tab_tab_review_graph.h"
 
 using namespace vek;
@@ -279,6 +284,43 @@ class ResponsePageTest : public QObject {
     f.s().DisplayComp = 0;
     f.page->UpdateGraph();
     QCOMPARE(f.s().DisplayComp, 1);
+  }
+
+  // --- the measured plant and the model fit ---
+
+  void PlantFitDialogFitsAndExtracts() {
+    PageFixture f;
+    // Memory 1 holds the design's own loop as an analyser of the running board would give it (the
+    // loop gain as written): extracting gives the design's plant, and a fit to it its values.
+    const FrequencyResponse r = f.s().NominalResponse;
+    std::vector<MeasuredCurve> curves(1);
+    for (std::size_t k = 0; k < r.size(); k += 2) {
+      curves[0].frequency.push_back(r.Freq[k]);
+      curves[0].gain.push_back(r.LoopGain[k]);
+      curves[0].phase.push_back(r.LoopPhase[k]);
+    }
+    curves[0].name = "loop";
+    std::string error;
+    QVERIFY(StoreCurves(f.doc.bodeData(), curves, 1, error));
+    f.doc.measurementLoaded = true;
+    f.s().measurement_disp.SetCalculatedEnum(1);
+
+    CPlantFitDialog dialog(f.doc);
+    QCOMPARE(dialog.memoryList()->currentData().toInt(), 1);
+    dialog.loopChoice()->setChecked(true);
+    QVERIFY2(dialog.Fit(), qPrintable(dialog.statusLabel()->text()));
+    QCOMPARE(dialog.valueTable()->rowCount(), 5);
+    for (const FitParameter& p : dialog.result().parameters)
+      QVERIFY2(p.held || std::fabs(p.fitted / p.design - 1) < 0.03, p.name.c_str());
+
+    dialog.fromField()->setText(QStringLiteral("abc"));
+    QVERIFY(!dialog.Fit());
+    QVERIFY(dialog.statusLabel()->text().contains(QStringLiteral("abc")));
+    dialog.fromField()->clear();
+
+    QVERIFY(dialog.ExtractToMemory());
+    QVERIFY(!f.doc.bodeData().IsEmpty(0));  // the first free memory
+    QCOMPARE(f.s().plant_measurement_disp.enumValue, 0);
   }
 };
 
