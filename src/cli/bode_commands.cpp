@@ -139,12 +139,4 @@ bool ImportIntoDesign(CVekDoc& doc, const CliOptions& options, std::string& erro
   return r.ok;
 }
 
-void RefillGenericPlant(CVekDoc& doc, const CliOptions& options) {
-  if (!options.bodePath) return;
-  CSymbols& s = doc.symbols();
-  // A --set m180 turns the analyser's memories as the page's box does.
-  ApplyAnalyserMinus180(doc.bodeData(), s.m180.enumValue == 0);
-  if (s.top.enumValue == kGeneric) doc.bodeData().FillGenericPlant(s.NominalResponse, s);
-}
-
 }  // namespace vek::cli

@@ -35,9 +35,4 @@ int RunBodeImport(const CliOptions& options, std::string& out, std::string& err)
 // appended to warnings.
 bool ImportIntoDesign(CVekDoc& doc, const CliOptions& options, std::string& error, std::string& warnings);
 
-// Before the recalculation that follows a --set: with an imported file and top = 12 the measured
-// plant is filled in again from the chosen memory, as choosing the Generic topology, the plant
-// memory or the plant's -180 box on the pages does. Nothing without --bode.
-void RefillGenericPlant(CVekDoc& doc, const CliOptions& options);
-
 }  // namespace vek::cli

@@ -22,6 +22,7 @@
 #include "cli/symbol_table_print.h"
 #include "cli/transient_command.h"
 #include "control/loop_verdict.h"
+#include "model/design_edits.h"
 #include "model/reporter.h"
 #include "model/shown_text.h"
 #include "model/vek_doc.h"
@@ -98,11 +99,10 @@ int RunCli(const std::vector<std::string>& args, std::string& out, std::string& 
     if (!ExtractPlantIntoDesign(doc, options, error)) return Fail(err, kExitFile, error);
   }
 
-  for (const SymbolAssignment& a : assignments) {
-    doc.symbols()[a.ordinal].SetByUser(a.value);
-    RefillGenericPlant(doc, options);
-    doc.RecalculateAfterChange(a.ordinal);
-  }
+  // Each --set is the user's action in the window: a number entered, or an enumeration's member
+  // chosen with its rules (the same operations the pages use).
+  for (const SymbolAssignment& a : assignments)
+    if (const auto refused = EnterValue(doc, a.ordinal, a.value)) return Fail(err, kExitUsage, *refused);
 
   if (options.command == CliCommand::kCoeffs) {
     std::string block;

@@ -10,6 +10,7 @@
 #include "cli/message_text.h"
 #include "control/plant_extraction.h"
 #include "control/plant_fit.h"
+#include "model/design_edits.h"
 #include "model/enumerations.h"
 #include "model/number_text.h"
 
@@ -79,29 +80,12 @@ bool ParsePlantFitOption(const std::vector<std::string>& args, std::size_t& i, C
 
 bool ExtractPlantIntoDesign(CVekDoc& doc, const CliOptions& options, std::string& error) {
   if (!options.extractPlant) return true;
-  CBodeData& bode = doc.bodeData();
-  CSymbols& s = doc.symbols();
-  const int loop = s.measurement_disp.enumValue;
-  int target = -1;
-  for (int m = 0; m < kBodeMemories && target < 0; ++m)
-    if (bode.IsEmpty(m)) target = m;
-  if (target < 0) {
-    error = "--extract-plant: no free memory for the extracted plant";
-    return false;
-  }
-  if (!ExtractPlantToMemory(bode, s, loop, target, error)) {
-    error = "--extract-plant: " + error;
-    return false;
-  }
-  if (!options.plantMemory) {
-    s.plant_measurement_disp.userSet = false;
-    s.plant_measurement_disp.SetCalculatedEnum(target);
-  }
-  // The plant memory is the extracted plant as computed: not turned.
-  s.plant180.SetCalculatedEnum(1);
-  if (s.top.enumValue == kGeneric) bode.FillGenericPlant(s.NominalResponse, s);
-  doc.Recalculate();
-  return true;
+  // The same operation as the window's "Extract plant": the plant memory (unless --plant-memory
+  // chose one) is the extracted plant as computed, not turned.
+  if (ExtractPlant(doc, doc.symbols().measurement_disp.enumValue, options.plantMemory.has_value(), error) >= 0)
+    return true;
+  error = "--extract-plant: " + error;
+  return false;
 }
 
 int RunPlantFit(CVekDoc& doc, const CliOptions& options, std::string& out, std::string& err) {

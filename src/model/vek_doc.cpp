@@ -82,6 +82,8 @@ void CVekDoc::WipeActionLog() {
 }
 
 void CVekDoc::NewDocument() {
+  m_history.Clear();
+  m_cleanSteps = 0;
   ClearExchangeData();
   m_symbols.SetDefaults();
   Recalculate();
@@ -119,6 +121,8 @@ bool CVekDoc::OpenDocument(const std::string& path, std::string* error, IReporte
   Recalculate();
   SetPath(path);
   m_modified = false;
+  m_history.Clear();
+  m_cleanSteps = 0;
   UpdateAllViews(kHintAll);
   return true;
 }
@@ -127,10 +131,13 @@ bool CVekDoc::SaveDocument(const std::string& path, std::string* error) {
   if (!CVekArchive::Save(path, m_symbols, m_bode, m_spice, error)) return false;
   SetPath(path);
   m_modified = false;
+  m_cleanSteps = m_history.position();
   return true;
 }
 
 void CVekDoc::ResetToDefaults() {
+  m_history.Clear();
+  m_cleanSteps = std::nullopt;
   ClearExchangeData();
   m_symbols.SetDefaults();
   Recalculate();
@@ -149,8 +156,66 @@ void CVekDoc::RecalculateAfterChange(int ordinal) {
   UpdateAllViews(ordinal);
 }
 
+DesignState CVekDoc::CaptureState() const {
+  return CEditHistory::Capture(m_symbols, m_bode, m_modified);
+}
+
+void CVekDoc::RecordEdit(std::string what, const DesignState& before) {
+  const std::size_t position = m_history.position();
+  m_history.Record(std::move(what), before, m_symbols, m_bode, m_modified);
+  // The saved state can no longer be reached once a new step replaces the steps after it.
+  if (m_cleanSteps && m_history.position() != position && *m_cleanSteps > position) m_cleanSteps = std::nullopt;
+}
+
+bool CVekDoc::Undo() {
+  const std::optional<EditStep> step = m_history.TakeUndo();
+  if (!step) return false;
+  ApplyStep(step->ordinals, step->before, step->sideBefore);
+  return true;
+}
+
+bool CVekDoc::Redo() {
+  const std::optional<EditStep> step = m_history.TakeRedo();
+  if (!step) return false;
+  ApplyStep(step->ordinals, step->after, step->sideAfter);
+  return true;
+}
+
+void CVekDoc::ApplyStep(const std::vector<int>& ordinals, const std::vector<SymbolState>& states,
+                        const DesignSideState& side) {
+  for (std::size_t i = 0; i < ordinals.size(); ++i) states[i].ApplyTo(m_symbols[ordinals[i]]);
+  side.ApplyTo(m_symbols, m_bode);
+  for (int m = 0; m < kBodeMemories; ++m)
+    if (!m_bode.IsEmpty(m)) m_bode.MeasureMargins(m);
+  // The curves, roots and coefficient texts beside the records follow from them: one recalculation
+  // of a copy gives them, and the records themselves stay exactly as they were.
+  CSymbols derived = m_symbols;
+  if (derived.top.enumValue == kGeneric) m_bode.FillGenericPlant(derived.NominalResponse, derived);
+  RecalculateSymbols(derived);
+  for (int i = 0; i < CSymbols::size(); ++i) derived[i] = m_symbols[i];
+  side.ApplyTo(derived, m_bode);
+  derived.calculationCounter = m_symbols.calculationCounter + 1;
+  m_symbols = std::move(derived);
+  const bool atSavedState = m_cleanSteps && *m_cleanSteps == m_history.position();
+  ShowModified(atSavedState ? false : (m_cleanSteps || side.modified));
+  m_log.push_back(CFormat("ReCalculate id=%d, %s", kHintAll, m_symbols.NameOf(kHintAll).c_str()));
+  UpdateAllViews(kHintAll);
+}
+
+void CVekDoc::ShowModified(bool modified) {
+  m_modified = modified;
+  m_title = modified ? FileNamePart(m_path) + " * " : (m_path.empty() ? "Untitled" : FileNamePart(m_path));
+  for (IVekDocListener* l : m_listeners) l->OnTitleChanged(m_title);
+}
+
 void CVekDoc::Recalculate() {
-  CSymbols& s = m_symbols;
+  RecalculateSymbols(m_symbols);
+  // The measurement lists apply while there is a measurement (the plant list for Generic only).
+  m_symbols.measurement_disp.active = measurementLoaded;
+  m_symbols.plant_measurement_disp.active = measurementLoaded && m_symbols.top.enumValue == kGeneric;
+}
+
+void CVekDoc::RecalculateSymbols(CSymbols& s) {
   s.ClearActiveFlags();
   s.ClearMessages();
   ApplySpecificationRules(s);
@@ -195,8 +260,12 @@ namespace {
 // refresh ever has to recalculate.
 void ErrorAmplifierRule(CSymbols& s) {
   constexpr int kOpAmp = 0;
-  if (s.ad.enumValue == kAnalog && (s.type.enumValue == kTypeIII || s.isolated.enumValue == kIsolated))
+  if (s.ad.enumValue == kAnalog && (s.type.enumValue == kTypeIII || s.isolated.enumValue == kIsolated)) {
+    // Whatever chose the transconductance amplifier (a pin in an older file, a --set), it cannot
+    // stand here: the calculation, the page and the saved file all hold the op-amp.
+    s.ot.userSet = false;
     s.ot.SetCalculatedEnum(kOpAmp);
+  }
 }
 
 void SetActive(bool on, std::initializer_list<CSymbol*> symbols) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bode/bode_data.h"
+#include "model/edit_history.h"
 #include "model/symbols.h"
 
 namespace vek {
@@ -67,6 +69,17 @@ class CVekDoc {
   void RecalculateAfterChange(int ordinal);
   // Runs every stage in order.
   void Recalculate();
+  // The stages alone, on any symbol table.
+  static void RecalculateSymbols(CSymbols& s);
+
+  // The undo history (design_edits.h records the steps). Undo and Redo restore every record a step
+  // changed exactly as it was, then the values derived from the records; a step that is taken back
+  // across a save leaves the design modified.
+  const CEditHistory& history() const { return m_history; }
+  DesignState CaptureState() const;
+  void RecordEdit(std::string what, const DesignState& before);
+  bool Undo();
+  bool Redo();
 
   const std::string& path() const { return m_path; }
   const std::string& title() const { return m_title; }
@@ -80,6 +93,8 @@ class CVekDoc {
  private:
   void ClearExchangeData();
   void SetPath(const std::string& path);
+  void ShowModified(bool modified);
+  void ApplyStep(const std::vector<int>& ordinals, const std::vector<SymbolState>& states, const DesignSideState& side);
 
   CSymbols m_symbols;
   std::vector<std::string> m_log;
@@ -90,6 +105,10 @@ class CVekDoc {
   std::string m_title = "Untitled";
   bool m_modified = false;
   std::vector<IVekDocListener*> m_listeners;
+  CEditHistory m_history;
+  // The undo history's position when the design was last loaded or saved; none when that state
+  // cannot be reached any more.
+  std::optional<std::size_t> m_cleanSteps = 0;
 };
 
 // The file-name part of a path: what follows the last separator, the whole path when there is none.

@@ -281,7 +281,7 @@ CComboBoxVek* CTabReviewCoefficientCalc::ComboOf(int ordinal) const {
 void CTabReviewCoefficientCalc::OnUpdate(int hint) {
   RefreshRadios();
 
-  CVekDoc& d = doc();
+  const CVekDoc& d = doc();
   const CSymbols& s = d.symbols();
   if (hint == kHintFirstRefresh)
     for (const Binding& b : m_bindings) b.edit->SetDecimals(b.decimals);
@@ -321,11 +321,12 @@ void CTabReviewCoefficientCalc::CopyToClipboard(CoeffTextKind kind) {
   if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(QString::fromStdString(text));
 }
 
-void CTabReviewCoefficientCalc::ChooseOption(const CSymbol& changed, const std::function<void(CSymbols&)>& apply) {
+void CTabReviewCoefficientCalc::ChooseOption(const CSymbol& changed, int member, CoefficientFamily family) {
   const int ordinal = changed.ordinal;
-  apply(symbols());
-  // A representation option is not an edit of a number: the design is not marked modified.
-  doc().RecalculateAfterChange(kHintAll);
+  if (ordinal == symbols().coeff.ordinal)
+    edit().ChooseCoefficientFormat(family, member);
+  else
+    edit().ChooseMember(ordinal, member);
   OnUpdate(ordinal);
 }
 

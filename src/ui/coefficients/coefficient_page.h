@@ -119,9 +119,9 @@ class CTabReviewCoefficientCalc : public CReviewPage {
 
   // Puts the block of the kind on the clipboard as plain text.
   void CopyToClipboard(CoeffTextKind kind);
-  // An option button was clicked: apply its changes to the table, recalculate without marking the
-  // design modified (every view refreshes), and refresh this page with the changed symbol's ordinal.
-  void ChooseOption(const CSymbol& changed, const std::function<void(CSymbols&)>& apply);
+  // An option button was clicked: the member is chosen through the edit layer with the rules of that
+  // choice (the family's own for a format), and the page refreshes with the changed symbol's ordinal.
+  void ChooseOption(const CSymbol& changed, int member, CoefficientFamily family = CoefficientFamily::kGeneral);
   // Checks the button of the symbol's member (button i stands for member i); none when no button has
   // that member.
   static void CheckRadios(QButtonGroup* buttons, const std::vector<QRadioButton*>& radios, const CSymbol& symbol);
@@ -132,7 +132,7 @@ class CTabReviewCoefficientCalc : public CReviewPage {
   static void ShowFixedPointEntry(QLineEdit* word, QLineEdit* number, bool used, const std::string& text, double value);
   static void ShowNotApplicable(QLineEdit* field, bool used, const QString& text);
 
-  CSymbols& symbols() { return doc().symbols(); }
+  const CSymbols& symbols() const { return doc().symbols(); }
 
   // --- page-specific refresh steps ---
   virtual void RefreshRadios() {}

@@ -70,9 +70,8 @@ CTabReviewCoefficientCalcInfineon::CTabReviewCoefficientCalcInfineon(CDocSignals
   FinishLayout();
 
   for (int member = kFloatingPoint; member <= kFixedPoint; ++member) {
-    connect(m_format[static_cast<std::size_t>(member)], &QRadioButton::clicked, this, [this, member] {
-      ChooseOption(symbols().ifx_coeff, [member](CSymbols& t) { t.ifx_coeff.SetCalculatedEnum(member); });
-    });
+    connect(m_format[static_cast<std::size_t>(member)], &QRadioButton::clicked, this,
+            [this, member] { ChooseOption(symbols().ifx_coeff, member); });
   }
 }
 

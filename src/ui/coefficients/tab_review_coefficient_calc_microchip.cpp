@@ -82,20 +82,14 @@ CTabReviewCoefficientCalcMicrochip::CTabReviewCoefficientCalcMicrochip(CDocSigna
   FinishLayout();
 
   connect(m_coeff[kFloatingPoint], &QRadioButton::clicked, this, [this] {
-    // Floating point applies no output gain of its own.
-    ChooseOption(symbols().coeff, [](CSymbols& t) {
-      t.coeff.SetCalculatedEnum(kFloatingPoint);
-      t.Kuser.SetCalculated(1.0);
-    });
+    // Floating point applies no output gain of its own (the edit layer's rule for the format).
+    ChooseOption(symbols().coeff, kFloatingPoint);
   });
-  connect(m_coeff[kBitShift], &QRadioButton::clicked, this,
-          [this] { ChooseOption(symbols().coeff, [](CSymbols& t) { t.coeff.SetCalculatedEnum(kBitShift); }); });
-  connect(m_coeff[kIqFormat], &QRadioButton::clicked, this,
-          [this] { ChooseOption(symbols().coeff, [](CSymbols& t) { t.coeff.SetCalculatedEnum(kIqFormat); }); });
+  connect(m_coeff[kBitShift], &QRadioButton::clicked, this, [this] { ChooseOption(symbols().coeff, kBitShift); });
+  connect(m_coeff[kIqFormat], &QRadioButton::clicked, this, [this] { ChooseOption(symbols().coeff, kIqFormat); });
   for (int member = 0; member < 2; ++member) {
-    connect(m_signed[static_cast<std::size_t>(member)], &QRadioButton::clicked, this, [this, member] {
-      ChooseOption(symbols().coeffSigned, [member](CSymbols& t) { t.coeffSigned.SetCalculatedEnum(member); });
-    });
+    connect(m_signed[static_cast<std::size_t>(member)], &QRadioButton::clicked, this,
+            [this, member] { ChooseOption(symbols().coeffSigned, member); });
   }
 }
 

@@ -20,9 +20,6 @@ constexpr int kFmac = 1;
 // Members of error_shift.
 constexpr int kLeftAligned = 0;
 constexpr int kRightAligned = 1;
-// The pre-shift each alignment imposes.
-constexpr double kLeftAlignedShift = 3.0;
-constexpr double kRightAlignedShift = 0.0;
 
 }  // namespace
 
@@ -67,32 +64,18 @@ CTabReviewCoefficientCalcST::CTabReviewCoefficientCalcST(CDocSignals& signals_, 
 
   connect(m_core[kMainCore], &QRadioButton::clicked, this, [this] {
     // The main core computes in floating point and needs no output gain.
-    ChooseOption(symbols().coeff, [](CSymbols& t) {
-      t.coeff.SetCalculatedEnum(kMainCore);
-      t.Kuser.SetCalculated(1.0);
-    });
+    ChooseOption(symbols().coeff, kMainCore);
   });
   connect(m_core[kFmac], &QRadioButton::clicked, this, [this] {
     // The FMAC works on signed words: its form is the bit-shift normalisation.
-    ChooseOption(symbols().coeff, [](CSymbols& t) {
-      t.coeff.SetCalculatedEnum(kFmac);
-      t.coeffSigned.SetCalculatedEnum(0);
-    });
+    ChooseOption(symbols().coeff, kFmac, CoefficientFamily::kStFmac);
   });
   // The alignment decides the pre-shift outright: both are imposed, replacing any value the user
   // typed for the shift.
-  connect(m_alignment[kLeftAligned], &QRadioButton::clicked, this, [this] {
-    ChooseOption(symbols().error_shift, [](CSymbols& t) {
-      t.Error_bs.Force(kLeftAlignedShift, false);
-      t.error_shift.Force(kLeftAligned, false);
-    });
-  });
-  connect(m_alignment[kRightAligned], &QRadioButton::clicked, this, [this] {
-    ChooseOption(symbols().error_shift, [](CSymbols& t) {
-      t.Error_bs.Force(kRightAlignedShift, false);
-      t.error_shift.Force(kRightAligned, false);
-    });
-  });
+  connect(m_alignment[kLeftAligned], &QRadioButton::clicked, this,
+          [this] { ChooseOption(symbols().error_shift, kLeftAligned); });
+  connect(m_alignment[kRightAligned], &QRadioButton::clicked, this,
+          [this] { ChooseOption(symbols().error_shift, kRightAligned); });
 }
 
 void CTabReviewCoefficientCalcST::RefreshRadios() {

@@ -91,9 +91,8 @@ CTabReviewCoefficientCalcTI::CTabReviewCoefficientCalcTI(CDocSignals& signals_, 
   FinishLayout();
 
   for (int member = 0; member < 2; ++member) {
-    connect(m_slope[static_cast<std::size_t>(member)], &QRadioButton::clicked, this, [this, member] {
-      ChooseOption(symbols().ti_slope_comp, [member](CSymbols& t) { t.ti_slope_comp.SetCalculatedEnum(member); });
-    });
+    connect(m_slope[static_cast<std::size_t>(member)], &QRadioButton::clicked, this,
+            [this, member] { ChooseOption(symbols().ti_slope_comp, member); });
   }
 }
 

@@ -33,7 +33,7 @@ QString ToolTipText(const QString& plain) {
       .arg(plain.toHtmlEscaped());
 }
 
-void BindEdit(CEditDouble& control, CVekDoc& doc, int ordinal, int hint) {
+void BindEdit(CEditDouble& control, const CVekDoc& doc, int ordinal, int hint) {
   if (!ValidOrdinal(ordinal)) return;
   const CSymbol& sym = doc.symbols()[ordinal];
   control.SetOrdinal(ordinal);
@@ -46,7 +46,7 @@ void BindEdit(CEditDouble& control, CVekDoc& doc, int ordinal, int hint) {
   control.SetActiveState(sym.active);
 }
 
-void BindCombo(CComboBoxVek& control, CVekDoc& doc, int ordinal, int hint) {
+void BindCombo(CComboBoxVek& control, const CVekDoc& doc, int ordinal, int hint) {
   if (!ValidOrdinal(ordinal)) return;
   const CSymbol& sym = doc.symbols()[ordinal];
   control.SetOrdinal(ordinal);
@@ -62,7 +62,7 @@ void BindCombo(CComboBoxVek& control, CVekDoc& doc, int ordinal, int hint) {
   control.SetActiveState(sym.active);
 }
 
-void BindCalculated(CEditDouble& control, CVekDoc& doc, int ordinal, int hint) {
+void BindCalculated(CEditDouble& control, const CVekDoc& doc, int ordinal, int hint) {
   if (!ValidOrdinal(ordinal)) return;
   const CSymbol& sym = doc.symbols()[ordinal];
   control.SetScale(sym.scale);
@@ -74,7 +74,7 @@ void BindCalculated(CEditDouble& control, CVekDoc& doc, int ordinal, int hint) {
   control.SetActiveState(sym.active);
 }
 
-void BindDisplay(CEditDouble& control, CVekDoc& doc, int ordinal, int hint) {
+void BindDisplay(CEditDouble& control, const CVekDoc& doc, int ordinal, int hint) {
   if (!ValidOrdinal(ordinal)) return;
   const CSymbol& sym = doc.symbols()[ordinal];
   control.SetScale(sym.scale);
@@ -86,9 +86,9 @@ void BindDisplay(CEditDouble& control, CVekDoc& doc, int ordinal, int hint) {
   control.SetActiveState(sym.active);
 }
 
-void BindEnum(CComboEnum& control, CVekDoc& doc, int ordinal, int hint) {
+void BindEnum(CComboEnum& control, const CVekDoc& doc, CDesignEditor& edit, int ordinal, int hint) {
   if (!ValidOrdinal(ordinal)) return;
-  CSymbol& sym = doc.symbols()[ordinal];
+  const CSymbol& sym = doc.symbols()[ordinal];
   control.SetOrdinal(ordinal);
   if (const CEnumEx* table = EnumTableOf(ordinal); table != control.table()) control.SetTable(table);
   if (hint == kHintFirstRefresh) SetToolTip(control, sym, " - ");
@@ -98,9 +98,7 @@ void BindEnum(CComboEnum& control, CVekDoc& doc, int ordinal, int hint) {
     // foreign design) would leave the list showing a member the calculation does not use.
     const bool known = static_cast<double>(member) == sym.value && control.SelectValue(member);
     if (!known) {
-      doc.AddLogLine(CFormat("Error: %d", control.count()));
-      sym.value = sym.defaultValue;
-      sym.enumValue = EnumMemberFromValue(sym.defaultValue);
+      edit.RepairEnumeration(ordinal, CFormat("Error: %d", control.count()));
       control.SelectValue(sym.enumValue);
     }
   }

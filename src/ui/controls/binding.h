@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "model/design_edits.h"
 #include "model/vek_doc.h"
 #include "ui/controls/combo_box_vek.h"
 #include "ui/controls/combo_enum.h"
@@ -14,16 +15,16 @@ namespace vek {
 // has the hint's ordinal is the one the user is typing into and is not rewritten.
 
 // Editable number of a symbol's effective value, notifying its page.
-void BindEdit(CEditDouble& control, CVekDoc& doc, int ordinal, int hint);
+void BindEdit(CEditDouble& control, const CVekDoc& doc, int ordinal, int hint);
 // Editable number with the calculated value and preferred values in its list.
-void BindCombo(CComboBoxVek& control, CVekDoc& doc, int ordinal, int hint);
+void BindCombo(CComboBoxVek& control, const CVekDoc& doc, int ordinal, int hint);
 // Read-only number of a symbol's calculated value.
-void BindCalculated(CEditDouble& control, CVekDoc& doc, int ordinal, int hint);
+void BindCalculated(CEditDouble& control, const CVekDoc& doc, int ordinal, int hint);
 // Read-only number of a symbol's effective value.
-void BindDisplay(CEditDouble& control, CVekDoc& doc, int ordinal, int hint);
+void BindDisplay(CEditDouble& control, const CVekDoc& doc, int ordinal, int hint);
 // Drop-down list of an enumeration symbol. A value with no member in the list is logged as
 // "Error: <entries>" and reset to the symbol's default.
-void BindEnum(CComboEnum& control, CVekDoc& doc, int ordinal, int hint);
+void BindEnum(CComboEnum& control, const CVekDoc& doc, CDesignEditor& edit, int ordinal, int hint);
 
 // Tool-tip text no wider than 400 pixels: short texts stay plain, long ones are wrapped.
 QString ToolTipText(const QString& plain);

@@ -2,7 +2,6 @@
 
 #include <QMouseEvent>
 
-#include "model/symbol_entry.h"
 #include "ui/input/input_messages.h"
 
 namespace vek {
@@ -15,8 +14,7 @@ bool ValidOrdinal(int ordinal) {
 
 // The entry rule vek-cli's --set applies as well: a value the core refuses is not stored, the user is
 // told why, and the design keeps what it had.
-bool AcceptEntry(QWidget* parent, const CSymbol& symbol, double value) {
-  const auto refused = RefusedEntry(symbol, value);
+bool Accepted(QWidget* parent, const std::optional<std::string>& refused) {
   if (!refused) return true;
   ShowInputMessage(parent, QMessageBox::Warning, QStringLiteral("Error"), QString::fromStdString(*refused));
   return false;
@@ -53,15 +51,12 @@ CEditDouble* CTabPropertyPage::NewDisplay() {
 void CTabPropertyPage::OnEditDoubleMsg(CEditDouble* control, int ordinal) {
   if (control == nullptr || !ValidOrdinal(ordinal)) return;
   const int flags = control->TakeFlags();
-  CSymbol& sym = doc().symbols()[ordinal];
+  const CSymbol& sym = doc().symbols()[ordinal];
   if (flags & CEditExArg::kFlagEntered) {
-    const double entered = control->ReadValue();
-    if (!AcceptEntry(this, sym, entered)) {
+    if (!Accepted(this, edit().EnterValue(ordinal, control->ReadValue()))) {
       control->SetValue(sym.value);
       return;
     }
-    sym.SetByUser(entered);
-    doc().RecalculateAfterChange(ordinal);
   }
   if (flags & CEditExArg::kFlagRefresh) control->SetValue(sym.value);
 }
@@ -70,36 +65,26 @@ void CTabPropertyPage::OnComboBoxVekMsg(CComboBoxVek* control, int ordinal) {
   if (control == nullptr || !ValidOrdinal(ordinal)) return;
   const int flags = control->TakeFlags();
   if (!(flags & CEditExArg::kFlagEntered)) return;
-  CSymbol& sym = doc().symbols()[ordinal];
+  const CSymbol& sym = doc().symbols()[ordinal];
   if (flags & CEditExArg::kKindCalculated) {
-    sym.RevertToCalculated();
-  } else {
-    const double entered = (flags & CEditExArg::kKindLowerPreferred)   ? control->lowerPreferred()
-                           : (flags & CEditExArg::kKindUpperPreferred) ? control->upperPreferred()
-                                                                       : control->ReadValue();
-    if (!AcceptEntry(this, sym, entered)) {
-      control->SetValue(sym.value, sym.userSet ? CEditExArg::kKindTyped : CEditExArg::kKindCalculated);
-      return;
-    }
-    sym.SetByUser(entered);
+    edit().UseCalculated(ordinal);
+    return;
   }
-  doc().RecalculateAfterChange(ordinal);
+  const double entered = (flags & CEditExArg::kKindLowerPreferred)   ? control->lowerPreferred()
+                         : (flags & CEditExArg::kKindUpperPreferred) ? control->upperPreferred()
+                                                                     : control->ReadValue();
+  if (!Accepted(this, edit().EnterValue(ordinal, entered)))
+    control->SetValue(sym.value, sym.userSet ? CEditExArg::kKindTyped : CEditExArg::kKindCalculated);
 }
 
 void CTabPropertyPage::OnComboEnumMsg(CComboEnum* control, int ordinal) {
   if (control == nullptr || !ValidOrdinal(ordinal)) return;
   control->TakeFlags();
-  doc().symbols()[ordinal].SetByUser(control->selectedValue());
-  // A choice from a list is not an edit of a number: the design is not marked modified.
-  doc().RecalculateAfterChange(kHintAll);
+  Accepted(this, edit().ChooseMember(ordinal, control->selectedValue()));
 }
 
-void CTabPropertyPage::ChooseRadio(CSymbol& symbol, int member) {
-  symbol.active = true;
-  symbol.calculated = member;
-  symbol.enumValue = member;
-  if (!symbol.userSet) symbol.value = member;
-  doc().RecalculateAfterChange(kHintAll);
+void CTabPropertyPage::ChooseRadio(const CSymbol& symbol, int member) {
+  Accepted(this, edit().ChooseMember(symbol.ordinal, member));
   OnUpdate(kHintAll);
 }
 

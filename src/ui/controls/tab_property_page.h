@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "model/design_edits.h"
 #include "model/symbol.h"
 #include "ui/controls/combo_box_vek.h"
 #include "ui/controls/combo_enum.h"
@@ -28,10 +29,9 @@ class CTabPropertyPage : public QWidget {
   // A read-only CEditDouble for BindCalculated or BindDisplay.
   CEditDouble* NewDisplay();
 
-  // A radio button of an enumeration symbol was clicked: the member becomes the calculated value
-  // and enumeration value (the effective value too unless the user pinned it), the design is
-  // recalculated without marking it modified, and the page refreshes itself.
-  void ChooseRadio(CSymbol& symbol, int member);
+  // A radio button of an enumeration symbol was clicked: the member is chosen through the edit
+  // layer (as vek-cli's --set chooses it) and the page refreshes itself.
+  void ChooseRadio(const CSymbol& symbol, int member);
 
  public slots:
   void OnEditDoubleMsg(vek::CEditDouble* control, int ordinal);
@@ -39,8 +39,14 @@ class CTabPropertyPage : public QWidget {
   void OnComboEnumMsg(vek::CComboEnum* control, int ordinal);
 
  protected:
-  CVekDoc& doc() { return m_signals.doc(); }
-  CDocSignals& docSignals() { return m_signals; }
+  // A page reads the design; it changes it only through the edit layer, so that the window and
+  // vek-cli run the same rules and every change can be undone.
+  const CVekDoc& doc() const { return m_signals.doc(); }
+  CDesignEditor edit() { return CDesignEditor(m_signals.doc()); }
+  // The document services a page uses that do not change the design.
+  void UpdateAllViews(int hint) { m_signals.doc().UpdateAllViews(hint); }
+  void WipeActionLog() { m_signals.doc().WipeActionLog(); }
+  void AddLogLine(const std::string& line) { m_signals.doc().AddLogLine(line); }
 
   // A left-button release on the page moves the focus to the control under the pointer, so the
   // field being edited is left (and rewritten) as soon as the user clicks elsewhere.

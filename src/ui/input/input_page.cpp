@@ -262,7 +262,8 @@ void CInputPage::EnableRadios(const RadioPair& pair, bool first, bool second) {
 }
 
 void CInputPage::RefreshBindings(int hint) {
-  CVekDoc& d = doc();
+  const CVekDoc& d = doc();
+  CDesignEditor editor = edit();
   for (const Binding& b : m_bindings) {
     switch (b.kind) {
       case Kind::kEdit:
@@ -284,7 +285,7 @@ void CInputPage::RefreshBindings(int hint) {
         BindCombo(*b.combo, d, b.ordinal, hint);
         break;
       case Kind::kList:
-        BindEnum(*b.list, d, b.ordinal, hint);
+        BindEnum(*b.list, d, editor, b.ordinal, hint);
         break;
       case Kind::kCalcCombo:
       case Kind::kHeading:

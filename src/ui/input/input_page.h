@@ -99,7 +99,7 @@ class CInputPage : public CTabPropertyPage {
   CComboBoxVek* ComboOf(int ordinal) const;
   CComboEnum* ListOf(int ordinal) const;
 
-  CSymbols& symbols() { return doc().symbols(); }
+  const CSymbols& symbols() const { return doc().symbols(); }
   // Lines up the grids of each column and keeps everything at the top left when the page is larger
   // than it needs; run once after the page is built.
   void FinishLayout();

@@ -83,7 +83,7 @@ CTabUserControllerPoleZero::CTabUserControllerPoleZero(CDocSignals& signals_, QW
 
 void CTabUserControllerPoleZero::OnUpdate(int hint) {
   RefreshBindings(hint);
-  CSymbols& s = symbols();
+  const CSymbols& s = symbols();
   const int top = s.top.enumValue;
   const int ctrl = s.ctrl.enumValue;
   const int type = s.type.enumValue;

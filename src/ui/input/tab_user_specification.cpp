@@ -60,13 +60,7 @@ CTabUserSpecification::CTabUserSpecification(CDocSignals& signals_, QWidget* par
 
   connect(m_topology, &QComboBox::activated, this, &CTabUserSpecification::OnTopologyChosen);
   connect(m_ad.first, &QRadioButton::clicked, this, [this] { ChooseRadio(symbols().ad, kAnalog); });
-  connect(m_ad.second, &QRadioButton::clicked, this, [this] {
-    // A digital loop samples once per switching period unless the user says otherwise.
-    CSymbols& sy = symbols();
-    sy.Fsamp.userSet = false;
-    sy.Fsamp.SetCalculated(sy.Fs.value);
-    ChooseRadio(sy.ad, kDigital);
-  });
+  connect(m_ad.second, &QRadioButton::clicked, this, [this] { ChooseRadio(symbols().ad, kDigital); });
 }
 
 void CTabUserSpecification::FillTopologyList() {
@@ -80,18 +74,9 @@ void CTabUserSpecification::FillTopologyList() {
 
 void CTabUserSpecification::OnTopologyChosen(int position) {
   if (position < 0 || position >= static_cast<int>(TL_TOP.members.size())) return;
-  CVekDoc& d = doc();
-  CSymbol& top = d.symbols().top;
   const int chosen = TL_TOP.members[static_cast<std::size_t>(position)].value;
-  if (chosen == kGeneric && !d.bodeData().dataLoaded) {
-    ShowInputMessage(this, QMessageBox::Warning, QStringLiteral("Warning"),
-                     QStringLiteral("Measured data has not been loaded. Please load data and try again."));
-  } else {
-    top.userSet = false;
-    top.SetCalculatedEnum(chosen);
-    if (chosen == kGeneric) d.bodeData().FillGenericPlant(d.symbols().NominalResponse, d.symbols());
-  }
-  d.RecalculateAfterChange(kHintAll);
+  if (const auto refused = edit().ChooseMember(symbols().top.ordinal, chosen))
+    ShowInputMessage(this, QMessageBox::Warning, QStringLiteral("Warning"), QString::fromStdString(*refused));
   OnUpdate(kHintAll);
 }
 
@@ -101,7 +86,7 @@ void CTabUserSpecification::OnUpdate(int hint) {
   if (hint == kHintFirstRefresh) m_topology->setToolTip(QString::fromStdString(s.top.name + " - " + s.top.description));
   FillTopologyList();
   CheckRadios(m_ad, s.ad, kAnalog, kDigital);
-  if (hint != kHintFirstRefresh) doc().UpdateAllViews(kHintTechnology);
+  if (hint != kHintFirstRefresh) UpdateAllViews(kHintTechnology);
 }
 
 }  // namespace vek

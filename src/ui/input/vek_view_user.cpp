@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "model/design_edits.h"
 #include "model/symbols.h"
 #include "ui/input/input_rules.h"
 #include "ui/input/tab_user_analog_isolated.h"
@@ -92,9 +93,7 @@ void CVekViewUser::OnUpdate(int hint) {
 
 void CVekViewUser::SetCalculationPoint(int point) {
   if (point < 0 || point > 3) return;
-  CVekDoc& d = m_signals.doc();
-  d.symbols().calc.SetCalculatedEnum(point);
-  d.Recalculate();
+  vek::SetCalculationPoint(m_signals.doc(), point);
   for (Page p : {kSemiconductors, kTransformer, kOutputFilter}) page(p)->OnUpdate(kHintAll);
   ChooseTechnologyPage();
 }

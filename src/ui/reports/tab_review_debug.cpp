@@ -27,7 +27,7 @@ void CTabReviewDebug::OnUpdate(int /*hint*/) {
 }
 
 void CTabReviewDebug::OnWipe() {
-  doc().WipeActionLog();
+  WipeActionLog();
   m_log->Refresh();
 }
 

@@ -20,6 +20,7 @@
 #include "bode/bode_data.h"
 #include "bode/memory_curve.h"
 #include "control/plant_extraction.h"
+#include "model/design_edits.h"
 #include "model/enumerations.h"
 #include "model/number_text.h"
 #include "model/vek_doc.h"
@@ -184,23 +185,11 @@ bool CPlantFitDialog::Fit() {
 }
 
 bool CPlantFitDialog::ExtractToMemory() {
-  CBodeData& bode = m_doc.bodeData();
-  int target = -1;
-  for (int m = 0; m < kBodeMemories && target < 0; ++m)
-    if (bode.IsEmpty(m)) target = m;
   std::string error;
+  int target = -1;
   if (m_memory->currentIndex() < 0) {
     error = "No measurement memory holds a curve: import a measurement first.";
-  } else if (target < 0) {
-    error = "All ten memories hold curves: there is no free memory for the extracted plant.";
-  } else if (ExtractPlantToMemory(bode, m_doc.symbols(), m_memory->currentData().toInt(), target, error)) {
-    CSymbols& s = m_doc.symbols();
-    s.plant_measurement_disp.userSet = false;
-    s.plant_measurement_disp.SetCalculatedEnum(target);
-    s.plant180.SetCalculatedEnum(1);  // the extracted plant is stored as computed
-    if (s.top.enumValue == kGeneric) bode.FillGenericPlant(s.NominalResponse, s);
-    m_doc.Recalculate();
-    m_doc.UpdateAllViews(kHintAll);
+  } else if ((target = ExtractPlant(m_doc, m_memory->currentData().toInt(), false, error)) >= 0) {
     FillMemoryList();
     m_status->setText(
         QStringLiteral("The extracted plant is in memory %1 and is the Generic design's plant.").arg(target));

@@ -286,13 +286,11 @@ void CTabTabReviewGraph::OnUpdate(int hint) {
 }
 
 void CTabTabReviewGraph::Refresh(int hint) {
-  CSymbols& s = doc().symbols();
+  const CSymbols& s = doc().symbols();
   const bool loaded = MeasurementLoaded();
   // The lists store a choice the moment the user makes it (OnMeasurementChosen, OnPlantMemoryChosen),
   // so here they only follow their symbols: taking the list's selection back into the symbol would
   // undo a value that a loaded design or the Generic plant's fallback has just set.
-  s.measurement_disp.active = loaded;
-  s.plant_measurement_disp.active = loaded && s.top.enumValue == kGeneric;
 
   m_curveBox[kMeasured]->setChecked(s.DisplayBode != 0);
   {
@@ -343,24 +341,24 @@ void CTabTabReviewGraph::FillMemoryLists(int hint) {
 }
 
 void CTabTabReviewGraph::UpdateGraph() {
-  CVekDoc& d = doc();
-  CSymbols& s = d.symbols();
-  d.AddLogLine("CTabTabReviewGraph::UpdateGraph");
+  const CVekDoc& d = doc();
+  const CSymbols& s = d.symbols();
+  CDesignEditor editor = edit();
+  editor.AddLogLine("CTabTabReviewGraph::UpdateGraph");
 
   // Right after loading a design its saved states set the boxes once; otherwise the boxes rule.
-  if (s.loadedFromArchive) {
+  if (editor.TakeLoadedFromArchive()) {
     for (int c = 0; c < kCurveCount; ++c) m_curveBox[c]->setChecked(s.*kDisplayState[c] != 0);
-    s.loadedFromArchive = false;
   } else {
-    for (int c = 0; c < kCurveCount; ++c) s.*kDisplayState[c] = m_curveBox[c]->isChecked() ? 1 : 0;
+    for (int c = 0; c < kCurveCount; ++c) editor.SetCurveState(kDisplayState[c], m_curveBox[c]->isChecked() ? 1 : 0);
   }
   if (!MeasurementLoaded()) {
     m_curveBox[kMeasured]->setChecked(false);
-    s.DisplayBode = 0;
+    editor.SetCurveState(&CSymbols::DisplayBode, 0);
   }
   if (d.spiceResponse().empty()) {
     m_curveBox[kSpice]->setChecked(false);
-    s.DisplaySpice = 0;
+    editor.SetCurveState(&CSymbols::DisplaySpice, 0);
   }
 
   const ColourRef window = [this] {
@@ -609,9 +607,8 @@ void CTabTabReviewGraph::ShowDigitalFigures() {
 }
 
 void CTabTabReviewGraph::OnCurveBox(int curve) {
-  CSymbols& s = doc().symbols();
   const bool on = m_curveBox[curve]->isChecked();
-  s.*kDisplayState[curve] = on ? 1 : 0;
+  edit().SetCurveState(kDisplayState[curve], on ? 1 : 0);
   for (CMfcCtrlGraph* plot : {m_gain, m_phase}) plot->SetSeriesVisible(on ? 1 : 0, curve);
   Refresh(kHintAll);
   m_gain->Redraw();
@@ -619,54 +616,32 @@ void CTabTabReviewGraph::OnCurveBox(int curve) {
 }
 
 void CTabTabReviewGraph::OnMeasured180() {
-  CBodeData& bode = doc().bodeData();
-  const bool turned = m_measured180->isChecked();
-  const int m = MeasuredMemory();
-  CSymbol& m180 = doc().symbols().m180;
-  if (m >= 0 && bode.fromTable[static_cast<std::size_t>(m)]) {
-    // A table's curve has its own choice: the user says this one is written as the analyser writes.
-    bode.minus180[static_cast<std::size_t>(m)] = turned;
-    bode.MeasureMargins(m);
-  } else {
-    m180.SetCalculatedEnum(turned ? 0 : 1);
-    ApplyAnalyserMinus180(bode, turned);
-  }
-  Refresh(m180.enumValue);
+  // A table's curve has its own choice; the analyser's memories follow the design's.
+  edit().SetMeasurementTurned(MeasuredMemory(), m_measured180->isChecked());
+  Refresh(doc().symbols().m180.enumValue);
   UpdateGraph();
 }
 
 void CTabTabReviewGraph::OnPlant180() {
-  CSymbol& plant180 = doc().symbols().plant180;
-  plant180.SetCalculatedEnum(m_plant180->isChecked() ? 0 : 1);
+  edit().SetPlantTurned(m_plant180->isChecked());
   ReloadGenericPlant();
 }
 
 void CTabTabReviewGraph::OnMeasurementChosen(int index) {
   if (index < 0) return;
-  CSymbol& chosen = doc().symbols().measurement_disp;
-  chosen.userSet = false;
-  chosen.SetCalculatedEnum(m_measurementList->itemData(index).toInt());
-  Refresh(chosen.ordinal);
+  edit().ChooseMeasurementMemory(m_measurementList->itemData(index).toInt());
+  Refresh(doc().symbols().measurement_disp.ordinal);
 }
 
 void CTabTabReviewGraph::OnPlantMemoryChosen(int index) {
   if (index < 0) return;
-  CSymbol& chosen = doc().symbols().plant_measurement_disp;
-  chosen.userSet = false;
-  chosen.SetCalculatedEnum(m_plantList->itemData(index).toInt());
+  edit().ChoosePlantMemory(m_plantList->itemData(index).toInt());
   ReloadGenericPlant();
 }
 
 void CTabTabReviewGraph::ReloadGenericPlant() {
-  CVekDoc& d = doc();
-  CSymbols& s = d.symbols();
-  if (s.top.enumValue == kGeneric) {
-    d.bodeData().FillGenericPlant(s.NominalResponse, s);
-    d.Recalculate();
-    // The plant is the design here: every view shows the new loop, this page among them.
-    d.UpdateAllViews(kHintAll);
-  }
-  Refresh(s.plant_measurement_disp.enumValue);
+  // The edit has read the plant again and recalculated; every view already shows the new loop.
+  Refresh(doc().symbols().plant_measurement_disp.enumValue);
   UpdateGraph();
 }
 

@@ -127,8 +127,8 @@ SpiceSimulator CTabReviewVerification::simulator() const {
 }
 
 void CTabReviewVerification::ChooseRange(int range) {
-  // A design quantity, saved with the design, but it changes no calculation.
-  docSignals().doc().symbols().simRange.SetCalculatedEnum(range);
+  // A design quantity, saved with the design (and undone like any choice).
+  edit().SetSimulationRange(range);
 }
 
 void CTabReviewVerification::RunSimulation() {
@@ -146,7 +146,8 @@ void CTabReviewVerification::RunSimulation() {
     return;
   }
 
-  CSymbols& s = doc().symbols();
+  CVekDoc& target = resultDocument();
+  CSymbols& s = target.symbols();
   SimulationRequest request;
   request.closedLoop = m_closedLoop->isChecked();
   request.frequencyResponse = m_frequencyResponse->isChecked();
@@ -166,7 +167,7 @@ void CTabReviewVerification::RunSimulation() {
   sink.clear = [this] { m_result->ClearText(); };
   sink.show = [this] { m_result->ShowText(); };
 
-  m_run = new CSimulationRun(s, doc().spiceResponse(), std::move(request), std::move(sink));
+  m_run = new CSimulationRun(s, target.spiceResponse(), std::move(request), std::move(sink));
   connect(m_run, &CSimulationRun::SimComplete, this, &CTabReviewVerification::OnSimComplete, Qt::QueuedConnection);
   m_run->start(QThread::LowestPriority);
 }
@@ -178,7 +179,7 @@ void CTabReviewVerification::OnSimComplete() {
   delete m_run;
   m_run = nullptr;
   // A new simulated loop response is drawn over the calculated one.
-  if (loopReplaced) doc().UpdateAllViews(kHintAll);
+  if (loopReplaced) UpdateAllViews(kHintAll);
 }
 
 }  // namespace vek

@@ -66,7 +66,8 @@ class TestPage : public CTabPropertyPage {
     BindDisplay(*display, doc(), m_edit, hint);
     BindCombo(*combo, doc(), m_combo, hint);
     BindCalculated(*calc, doc(), m_combo, hint);
-    BindEnum(*list, doc(), m_enum, hint);
+    CDesignEditor editor = CTabPropertyPage::edit();
+    BindEnum(*list, doc(), editor, m_enum, hint);
   }
 
   CEditDouble* edit;
