@@ -74,7 +74,9 @@ std::optional<std::string> ChooseMember(CVekDoc& doc, int ordinal, int member) {
   if (!sym.IsEnum()) return EnterValue(doc, ordinal, member);
   if (const auto refused = RefusedEntry(sym, member)) return refused;
   if (ordinal == s.top.ordinal && member == kGeneric && !doc.bodeData().dataLoaded)
-    return std::string("Measured data has not been loaded. Please load data and try again.");
+    return std::string(
+        "Measured data has not been loaded: the Generic topology takes its plant from it. Please load data and try "
+        "again.");
 
   const DesignState before = doc.CaptureState();
   if (IsPinnedChoice(s, ordinal)) {
@@ -153,7 +155,13 @@ void SetPlantTurned(CVekDoc& doc, bool turned) {
 }
 
 void SetSimulationRange(CVekDoc& doc, int range) {
-  ChooseMember(doc, doc.symbols().simRange.ordinal, range);
+  CSymbol& simRange = doc.symbols().simRange;
+  if (RefusedEntry(simRange, range)) return;
+  // Saved with the design, but it changes no calculation: nothing is recalculated.
+  const DesignState before = doc.CaptureState();
+  simRange.userSet = false;
+  simRange.SetCalculatedEnum(range);
+  doc.RecordEdit(StepName(simRange), before);
 }
 
 int ExtractPlant(CVekDoc& doc, int loopMemory, bool keepPlantMemory, std::string& error) {

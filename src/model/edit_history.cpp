@@ -1,5 +1,7 @@
 #include "model/edit_history.h"
 
+#include <bit>
+#include <cstdint>
 #include <utility>
 
 namespace vek {
@@ -17,6 +19,20 @@ void SymbolState::ApplyTo(CSymbol& s) const {
   s.active = active;
   s.userSet = userSet;
   s.enumValue = enumValue;
+}
+
+namespace {
+
+bool SameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+}  // namespace
+
+bool SymbolState::operator==(const SymbolState& o) const {
+  return SameBits(value, o.value) && SameBits(calculated, o.calculated) && SameBits(recommendedMin, o.recommendedMin) &&
+         SameBits(recommendedMax, o.recommendedMax) && message == o.message && active == o.active &&
+         userSet == o.userSet && enumValue == o.enumValue;
 }
 
 DesignSideState DesignSideState::Of(const CSymbols& s, const CBodeData& bode, bool modified) {

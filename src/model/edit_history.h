@@ -25,7 +25,8 @@ struct SymbolState {
 
   static SymbolState Of(const CSymbol& s);
   void ApplyTo(CSymbol& s) const;
-  bool operator==(const SymbolState&) const = default;
+  // Bit for bit: an undefined result (NaN) equals itself, so an unchanged one is no change.
+  bool operator==(const SymbolState& o) const;
 };
 
 // The design's state that lives beside the records: the rules' memory of earlier choices, the

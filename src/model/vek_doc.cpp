@@ -165,6 +165,7 @@ void CVekDoc::RecordEdit(std::string what, const DesignState& before) {
   m_history.Record(std::move(what), before, m_symbols, m_bode, m_modified);
   // The saved state can no longer be reached once a new step replaces the steps after it.
   if (m_cleanSteps && m_history.position() != position && *m_cleanSteps > position) m_cleanSteps = std::nullopt;
+  for (IVekDocListener* l : m_listeners) l->OnHistoryChanged();
 }
 
 bool CVekDoc::Undo() {
@@ -200,6 +201,7 @@ void CVekDoc::ApplyStep(const std::vector<int>& ordinals, const std::vector<Symb
   ShowModified(atSavedState ? false : (m_cleanSteps || side.modified));
   m_log.push_back(CFormat("ReCalculate id=%d, %s", kHintAll, m_symbols.NameOf(kHintAll).c_str()));
   UpdateAllViews(kHintAll);
+  for (IVekDocListener* l : m_listeners) l->OnHistoryChanged();
 }
 
 void CVekDoc::ShowModified(bool modified) {

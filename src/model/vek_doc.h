@@ -24,6 +24,8 @@ class IVekDocListener {
   virtual ~IVekDocListener() = default;
   virtual void OnDocumentUpdated(int hint) = 0;
   virtual void OnTitleChanged(const std::string& /*title*/) {}
+  // A step was recorded on the undo history, or one was taken back or replayed.
+  virtual void OnHistoryChanged() {}
 };
 
 // The one design document: the symbol table, the measured and simulated Bode data, the action log

@@ -266,7 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
                         &CSymbols::Error_bs},
                        {&CSymbols::A1scaled, &CSymbols::GuserScaled, &CSymbols::A1unity, &CSymbols::GuserUnity}},
         ActivationCase{"TransconductanceAmplifierAndInfineonFixedPoint",
-                       {{&CSymbols::ot, 1}, {&CSymbols::ifx_coeff, 1}},
+                       // A transconductance amplifier builds a Type II network only.
+                       {{&CSymbols::type, kTypeII}, {&CSymbols::ot, 1}, {&CSymbols::ifx_coeff, 1}},
                        {&CSymbols::gm, &CSymbols::ifx_IqI, &CSymbols::ifx_IqErr, &CSymbols::ifx_Kunity_bs},
                        {}}),
     [](const ::testing::TestParamInfo<ActivationCase>& row) { return std::string(row.param.label); });

@@ -120,7 +120,12 @@ TEST_F(SpiceCli, UsageAndFileErrors) {
       {{"spice-run", "--kind", "open"}, 1, "needs --range"},
       {{"spice-run", "--kind", "sideways", "--range", "min"}, 1, "'sideways'"},
       {{"spice-run", "--kind", "open", "--range", "min", "--ltspice"}, 1, "--ltspice needs"},
-      {{"spice-run", "--kind", "open", "--range", "min", "--set", "simRange=2"}, 1, "simRange"},
+      // A --set of the range is the page's choice, which --range then overrides (only a pin in an
+      // older design file conflicts with it): the run goes on to the simulator.
+      {{"spice-run", "--kind", "open", "--range", "min", "--set", "simRange=2", "--ltspice",
+        (dir.path() / "none.exe").string()},
+       2,
+       "Cannot start LTspice"},
       {{"spice-run", "--kind", "open", "--range", "min", "--simulator", "pspice"}, 1, "'pspice'"},
       {{"spice-run", "--kind", "open", "--range", "min", "--simulator", "ngspice", "--ltspice", "x"},
        1,

@@ -20,8 +20,10 @@ class CDocSignals : public QObject, public IVekDocListener {
 
   void OnDocumentUpdated(int hint) override;
   void OnTitleChanged(const std::string& title) override;
+  void OnHistoryChanged() override { emit HistoryChanged(); }
 
  signals:
+  void HistoryChanged();
   // hint: kHintAll, kHintTechnology, kHintReset, or the ordinal of the symbol the user just changed.
   void Updated(int hint);
   void TitleChanged(const QString& title);

@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -143,8 +144,10 @@ CMainFrame::CMainFrame(CDocSignals& signals_, QWidget* parent) : QMainWindow(par
   connect(&m_signals, &CDocSignals::Updated, this, [this](int) {
     UpdateStatusBar();
     UpdateCalculationChecks();
+    UpdateEditActions();
   });
   connect(&m_signals, &CDocSignals::TitleChanged, this, &CMainFrame::OnTitleChanged);
+  connect(&m_signals, &CDocSignals::HistoryChanged, this, &CMainFrame::UpdateEditActions);
   OnTitleChanged(FromLocal(doc().title()));
   UpdateStatusBar();
   UpdateCalculationChecks();
@@ -247,6 +250,18 @@ void CMainFrame::CreateMenus() {
   m_fileMenu->addAction(m_exit);
   RebuildRecentFileMenu();
 
+  QMenu* editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
+  m_undo = editMenu->addAction(QStringLiteral("&Undo"), this, [this] { UndoSteps(1); });
+  m_undo->setObjectName(QStringLiteral("editUndo"));
+  m_undo->setShortcut(QKeySequence::Undo);
+  m_redo = editMenu->addAction(QStringLiteral("&Redo"), this, [this] { doc().Redo(); });
+  m_redo->setObjectName(QStringLiteral("editRedo"));
+  m_redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  editMenu->addSeparator();
+  m_historyMenu = editMenu->addMenu(QStringLiteral("Undo &History"));
+  connect(editMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateEditActions);
+  UpdateEditActions();
+
   QMenu* calculations = menuBar()->addMenu(QStringLiteral("&Calculations"));
   calculations->addAction(m_reset);
   calculations->addSeparator();
@@ -316,6 +331,27 @@ void CMainFrame::RebuildRecentFileMenu() {
 
 QAction* CMainFrame::calculationAction(int point) const {
   return point >= 0 && point < 4 ? m_calc[point] : nullptr;
+}
+
+void CMainFrame::UpdateEditActions() {
+  if (m_undo == nullptr) return;
+  const CEditHistory& h = doc().history();
+  m_undo->setEnabled(h.CanUndo());
+  m_undo->setText(h.CanUndo() ? QStringLiteral("&Undo %1").arg(FromLocal(h.UndoText())) : QStringLiteral("&Undo"));
+  m_redo->setEnabled(h.CanRedo());
+  m_redo->setText(h.CanRedo() ? QStringLiteral("&Redo %1").arg(FromLocal(h.RedoText())) : QStringLiteral("&Redo"));
+  // The latest steps, newest first; picking one takes it back with every step after it.
+  constexpr int kHistoryShown = 20;
+  m_historyMenu->clear();
+  const std::vector<std::string> steps = h.UndoList();
+  for (int i = 0; i < static_cast<int>(steps.size()) && i < kHistoryShown; ++i)
+    m_historyMenu->addAction(FromLocal(steps[static_cast<std::size_t>(i)]), this, [this, i] { UndoSteps(i + 1); });
+  m_historyMenu->setEnabled(!steps.empty());
+}
+
+void CMainFrame::UndoSteps(int count) {
+  for (int i = 0; i < count && doc().Undo(); ++i) {
+  }
 }
 
 void CMainFrame::OnTitleChanged(const QString& title) {

@@ -110,6 +110,9 @@ class CMainFrame : public QMainWindow {
   void ToggleCalculationPoint();
   // The check mark of the "Calculate I and V at..." items follows calc.
   void UpdateCalculationChecks();
+  // Edit > Undo / Redo name the step they take back or replay, and are off when there is none.
+  void UpdateEditActions();
+  void UndoSteps(int count);
 
   // The loss-budget panes from the document's TotalLosses, PLB_power and PLB_percent.
   void UpdateStatusBar();
@@ -174,6 +177,9 @@ class CMainFrame : public QMainWindow {
   QAction* m_exportCurveCsv = nullptr;
   QAction* m_exit = nullptr;
   QAction* m_reset = nullptr;
+  QAction* m_undo = nullptr;
+  QAction* m_redo = nullptr;
+  QMenu* m_historyMenu = nullptr;
   QAction* m_calc[4] = {};
   QActionGroup* m_calcGroup = nullptr;
   QAction* m_toggle = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/response/tab_tab_review_graph.h"
 
+#include <tuple>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -319,9 +321,13 @@ void CTabTabReviewGraph::FillMemoryLists(int hint) {
   }
 
   const CSymbols& s = doc().symbols();
-  const std::pair<QComboBox*, const CSymbol*> lists[] = {{m_measurementList, &s.measurement_disp},
-                                                         {m_plantList, &s.plant_measurement_disp}};
-  for (const auto& [list, symbol] : lists) {
+  // The lists apply while there is a measurement (the plant list to the Generic design only), as the
+  // recalculation marks their symbols; a measurement imported since then counts at once.
+  const bool loaded = MeasurementLoaded();
+  const std::tuple<QComboBox*, const CSymbol*, bool> lists[] = {
+      {m_measurementList, &s.measurement_disp, loaded},
+      {m_plantList, &s.plant_measurement_disp, loaded && s.top.enumValue == kGeneric}};
+  for (const auto& [list, symbol, applies] : lists) {
     const QSignalBlocker quiet(list);
     // Refill the texts in place so an open list is not closed under the user.
     for (int i = 0; i < kBodeMemories; ++i) {
@@ -336,7 +342,7 @@ void CTabTabReviewGraph::FillMemoryLists(int hint) {
       const int index = list->findData(symbol->enumValue);
       list->setCurrentIndex(index);
     }
-    list->setEnabled(symbol->active);
+    list->setEnabled(applies);
   }
 }
 

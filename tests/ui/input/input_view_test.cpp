@@ -1,7 +1,9 @@
 // The input view against a real document: which technology page is shown, the tab texts, the
 // topology and radio-button rules, the calculation-point commands and the refresh that follows a
 // keystroke.
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -10,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/design_edits.h"
 #include "model/enumerations.h"
 #include "model/symbols.h"
 #include "ui/controls/combo_box_vek.h"
@@ -155,7 +158,7 @@ class InputViewTest : public QObject {
     QCOMPARE(f.messages.size(), std::size_t{1});
     QCOMPARE(f.messages[0].icon, QMessageBox::Warning);
     QCOMPARE(f.messages[0].caption, QStringLiteral("Warning"));
-    QCOMPARE(f.messages[0].text, QStringLiteral("Measured data has not been loaded. Please load data and try again."));
+    QCOMPARE(f.messages[0].text, QStringLiteral("Measured data has not been loaded: the Generic topology takes its plant from it. Please load data and try again."));
     QCOMPARE(f.s().top.value, double(kBuck));
     QCOMPARE(f.spec()->topologyList()->currentText(), QStringLiteral("Buck"));
 
@@ -191,6 +194,40 @@ class InputViewTest : public QObject {
     QCOMPARE(f.s().ad.value, 0.0);
     QVERIFY(f.spec()->analogButton()->isChecked());
     QCOMPARE(f.VisibleTechnologyPages(), std::vector<int>{CVekViewUser::kAnalogNonIsolated});
+  }
+
+  // The window's door of the parity the command line's tests check: a pin from an older file is
+  // replaced by the button's choice, in the calculation and in the saved file.
+  void AnalogButtonOverAPinnedDigitalFileIsWhatIsSaved() {
+    Fixture f;
+    f.s().ad.SetByUser(kDigital);  // as files written by an older --set held it
+    f.doc.RecalculateAfterChange(f.s().ad.ordinal);
+    f.spec()->analogButton()->click();
+    QVERIFY(f.spec()->analogButton()->isChecked());
+    QCOMPARE(f.s().ad.enumValue, 0);
+    QCOMPARE(f.s().ad.value, 0.0);
+    const QString path = QDir::temp().filePath(QStringLiteral("vek-input-view-ad.vek"));
+    QVERIFY(f.doc.SaveDocument(path.toStdString()));
+    CVekDoc reopened;
+    QVERIFY(reopened.OpenDocument(path.toStdString()));
+    QFile::remove(path);
+    QCOMPARE(reopened.symbols().ad.enumValue, 0);
+  }
+
+  void DigitalButtonAgainLetsSamplingFollowAndUndoTakesItBack() {
+    Fixture f;
+    f.spec()->digitalButton()->click();
+    EnterValue(f.doc, f.s().Fsamp.ordinal, 50e3);
+    f.spec()->analogButton()->click();
+    f.spec()->digitalButton()->click();
+    QVERIFY(!f.s().Fsamp.userSet);
+    QCOMPARE(f.s().Fsamp.value, f.s().Fs.value);
+    QVERIFY(f.doc.Undo());  // the last click
+    QVERIFY(f.spec()->analogButton()->isChecked());
+    QVERIFY(f.doc.Undo());
+    QVERIFY(f.doc.Undo());  // the entry
+    QVERIFY(!f.s().Fsamp.userSet);
+    QVERIFY(f.spec()->digitalButton()->isChecked());
   }
 
   void ToggleStepsTheCalculationPoint() {
