@@ -123,7 +123,8 @@ TEST_P(SteadyStart, InductorStartsWhereItsSwitchingPeriodStarts) {
   EXPECT_NEAR(peak->value - ripple->value, start.outputInductor, 0.03 * average->value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Designs, SteadyStart, ::testing::Values(Topology{"Buck", 0}, Topology{"Forward", 1}, Topology{"HalfBridge", 3}),
+INSTANTIATE_TEST_SUITE_P(Designs, SteadyStart,
+                         ::testing::Values(Topology{"Buck", 0}, Topology{"Forward", 1}, Topology{"HalfBridge", 3}),
                          [](const ::testing::TestParamInfo<Topology>& p) { return std::string(p.param.name); });
 
 class SteadyStartLong : public ::testing::TestWithParam<Topology> {
@@ -141,12 +142,21 @@ TEST_P(SteadyStartLong, ShortRunAgreesWithTheFullLengthRun) {
   const std::vector<Simulated> full = RunOpenLoop(doc, SpiceFullRunPeriods(doc.symbols()));
   ASSERT_FALSE(full.empty());
   ASSERT_EQ(quick.size(), full.size());
+  double largest = 0.0;
+  std::string largestName;
   for (const Simulated& f : full) {
     const Simulated* q = Find(quick, f.name);
     ASSERT_NE(q, nullptr) << f.name;
     // 0.5 % of the value; values near zero (a loss of milliwatts) within a thousandth of a unit.
     EXPECT_NEAR(q->value, f.value, std::max(0.005 * std::fabs(f.value), 1e-3)) << f.name;
+    if (std::fabs(f.value) > 0.2 && std::fabs(q->value / f.value - 1.0) > largest) {
+      largest = std::fabs(q->value / f.value - 1.0);
+      largestName = f.name;
+    }
   }
+  // The figure the shortening is judged by, for the record.
+  RecordProperty("largest_deviation", CFormat("%s %.3f %%", largestName.c_str(), 100.0 * largest));
+  std::printf("largest deviation from the full-length run: %s %.3f %%\n", largestName.c_str(), 100.0 * largest);
 }
 
 INSTANTIATE_TEST_SUITE_P(Topologies, SteadyStartLong,
