@@ -191,7 +191,14 @@ bool ParameterValue(const std::string& name, const CSymbols& s, double supplyVol
     value = supplyVoltage;
     scale = 1.0;
   } else if (name == "IL0start" || name == "ILPstart" || name == "ILSstart") {
-    const SpiceStartState start = SpiceStartStateOf(s, supplyVoltage, dutyCycle);
+    // A loop starts with its compensator at zero, far from the steady state whatever the power
+    // stage starts with: its runs keep the start they settle from over the full length (the
+    // output inductor at the output current, the others at zero).
+    SpiceStartState start;
+    if (openLoop)
+      start = SpiceStartStateOf(s, supplyVoltage, dutyCycle);
+    else
+      start.outputInductor = s.Io.value;
     value = name == "IL0start"   ? start.outputInductor
             : name == "ILPstart" ? start.primaryInductor
                                  : start.secondaryInductor;

@@ -36,8 +36,9 @@ std::string_view SpiceSupportFileName(int fragment);
 // Name ("%1.16f" in the symbol's display scale, followed by the scale's LTspice suffix). The computed
 // names R0, Tsim, Tstart, Tstep, Dswitch and Vs take the load resistance, the simulation times and the
 // operating point given here; IL0start, ILPstart and ILSstart the inductor currents the run starts
-// from (spice_start_state.h). An open-loop run (openLoop) starts its measured periods once the output
-// filter has settled from there; a closed loop after the full length a run from zero needs. Any other line, and a
+// from. An open-loop run (openLoop) starts at the steady state (spice_start_state.h) and measures once
+// the output filter has settled from there; a closed loop starts its compensator from zero, the
+// output inductor at the output current, and measures after the full length. Any other line, and a
 // parameter line whose name is no symbol, comes back unchanged. A carriage return at the end of the line is kept.
 std::string RewriteSpiceParameterLine(std::string_view line, const CSymbols& symbols, double supplyVoltage,
                                       double dutyCycle, bool openLoop);

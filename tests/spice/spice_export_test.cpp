@@ -263,6 +263,21 @@ const ParameterRow kParameterRows[] = {
     {"the last ten periods of a closed loop", "Tstart", 12, 0.3, [](CSymbols& s) { s.top.Force(0, false); },
      "4.9500000000000002m"},
     {"5000 steps a period", "Tstep", 12, 0.3, nullptr, "1.0000000000000000n"},
+    // 4 V across 10 uH (Vout, the diode's 0.6 V, 0.1 V on the winding) for 70 % of 5 us ramps down
+    // 1.4 A: the period starts at 2 A less half of that.
+    {"an open-loop buck starts its inductor at the valley", "IL0start", 12, 0.3,
+     [](CSymbols& s) {
+       s.top.Force(0, false);
+       s.L0.value = 10e-6;
+       s.Rdcr.value = 0.05;
+     },
+     "1.3000000000000003", true},
+    {"a closed-loop buck starts it at the output current", "IL0start", 12, 0.3,
+     [](CSymbols& s) {
+       s.top.Force(0, false);
+       s.L0.value = 10e-6;
+     },
+     "2.0000000000000000"},
     {"percent quantities as percent numbers", "CTR", 12, 0.3, [](CSymbols& s) { s.CTR.value = 1.23; },
      "123.0000000000000000"},
     {"nanofarads", "C1", 12, 0.3, [](CSymbols& s) { s.C1.value = 4.7e-9; }, "4.6999999999999993n"},
