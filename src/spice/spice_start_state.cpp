@@ -50,6 +50,16 @@ SpiceStartState SpiceStartStateOf(const CSymbols& s, double supplyVoltage, doubl
     const double offTime = TwoDrives(top) ? std::max(0.0, 0.5 - d) * ts : (1.0 - d) * ts;
     const double slope = (s.Vout.value + s.Vdiode.value + io * s.Rdcr.value) / s.L0.value;
     if (Usable(s.L0.value)) state.outputInductor = Valley(io, slope * offTime);
+    // A half bridge's magnetising current swings symmetrically about zero: up by (Vs/2) D Ts / Lm
+    // while the first drive is on, down while the second is. The period starts with the first, at
+    // the bottom of the swing; a run started at zero keeps that offset for the primary's L/R, which
+    // with the schematic's ideal midpoint is about a thousand periods. (The full bridge and push-pull
+    // schematics start their magnetising current at zero: ngspice fails on their first edge when
+    // it starts elsewhere.)
+    if (top == kHalfBridge && Usable(s.Lm.value)) {
+      const double swing = 0.5 * supplyVoltage * d * ts / s.Lm.value;
+      if (std::isfinite(swing)) state.primaryInductor = -0.5 * swing;
+    }
     return state;
   }
   if (d >= 1.0) return state;

@@ -14,7 +14,8 @@ class CSymbols;
 // periods on, up to the difference between the simulated circuit and the design's calculation.
 struct SpiceStartState {
   double outputInductor = 0.0;     // L0: the output filter (buck-derived) or boost inductor
-  double primaryInductor = 0.0;    // LP: the flyback's magnetising, the buck-boost's and SEPIC's inductor
+  double primaryInductor = 0.0;    // LP: the half bridge's and flyback's magnetising current (on the
+                                   // primary), the buck-boost's and SEPIC's inductor
   double secondaryInductor = 0.0;  // LS: the SEPIC's second winding
 };
 
