@@ -1,6 +1,7 @@
 #include "cli/spice_commands.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 
 #include "bode/bode_data.h"
@@ -266,7 +267,17 @@ int RunSpiceRun(CVekDoc& doc, const CliOptions& options, std::string& out, std::
   std::vector<std::string> errors;
   std::vector<std::string> warnings;
   bool loopReplaced = false;
+  // ngspice runs take seconds to minutes: each run's start and end go to stderr as they happen,
+  // not with the messages collected for the end.
+  static constexpr const char* kRangeNames[] = {"VIN_MIN", "VIN_NOM", "VIN_MAX"};
+  int progressRange = range;
+  ngspiceRunner.progress = [&progressRange](const NgspiceProgress& p) {
+    const char* name = progressRange >= 0 && progressRange <= 2 ? kRangeNames[progressRange] : "";
+    std::fprintf(stderr, "vek-cli: %s: %s\n", name, DescribeNgspiceProgress(p).c_str());
+    std::fflush(stderr);
+  };
   const auto run = [&](bool batch, int r) {
+    progressRange = r;
     const RangePoint p = PointOf(s, r);
     SpiceRunResult result;
     if (ngspice) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "bode/bode_data.h"
@@ -135,6 +137,13 @@ void Simulate(Run& run, const std::string& program) {
 
 }  // namespace
 
+std::string DescribeNgspiceProgress(const NgspiceProgress& p) {
+  std::string line = CFormat("ngspice run %zu of %zu", p.run, p.runs);
+  if (!p.step.empty()) line += " (" + p.step + ")";
+  line += !p.finished ? " started" : p.failed ? " failed" : " done";
+  return line + CFormat(", %.1f s", p.elapsedSeconds);
+}
+
 NgspiceOutcome SimulateWithNgspice(const std::string& ascPath, const NgspiceSimulation& simulation) {
   NgspiceOutcome outcome;
   SpiceNetlist netlist;
@@ -187,8 +196,26 @@ NgspiceOutcome SimulateWithNgspice(const std::string& ascPath, const NgspiceSimu
   unsigned jobs = simulation.jobs != 0 ? simulation.jobs : std::max(1u, std::thread::hardware_concurrency());
   jobs = std::min<unsigned>(jobs, static_cast<unsigned>(runs.size()));
   std::atomic<std::size_t> next{0};
+  const auto started = std::chrono::steady_clock::now();
+  std::mutex progressLock;
+  const auto tell = [&](std::size_t k, bool finished) {
+    if (!simulation.progress) return;
+    NgspiceProgress p;
+    p.run = k + 1;
+    p.runs = runs.size();
+    if (!runs[k].stepLine.empty()) p.step = runs[k].stepLine.substr(6);  // after ".step "
+    p.finished = finished;
+    p.failed = finished && !runs[k].error.empty();
+    p.elapsedSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const std::lock_guard<std::mutex> lock(progressLock);
+    simulation.progress(p);
+  };
   const auto worker = [&] {
-    for (std::size_t k = next++; k < runs.size(); k = next++) Simulate(runs[k], simulation.program);
+    for (std::size_t k = next++; k < runs.size(); k = next++) {
+      tell(k, false);
+      Simulate(runs[k], simulation.program);
+      tell(k, true);
+    }
   };
   if (jobs <= 1) {
     worker();
@@ -236,6 +263,7 @@ SpiceRunResult NgspiceRunner::RunSpiceBatch(bool closedLoop, bool frequencyRespo
   NgspiceSimulation simulation;
   simulation.program = executable.empty() ? std::string(kDefaultNgspiceCommand) : executable;
   simulation.jobs = jobs;
+  simulation.progress = progress;
   RunWithDocument(documentAccess, [&] {
     result.schematicWritten =
         WriteSpiceSchematic(closedLoop, frequencyResponse, symbols, ascPath, tempFolder, supplyVoltage, dutyCycle);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +18,19 @@ struct SpiceLoopResponse;
 // The program started when the user names none: looked up in PATH.
 inline constexpr const char* kDefaultNgspiceCommand = "ngspice";
 
+// How far a simulation has got: sent as each ngspice run starts and as it ends.
+struct NgspiceProgress {
+  std::size_t run = 0;  // counted from 1
+  std::size_t runs = 0;
+  std::string step;  // the stepped parameter's setting ("freq=1000"), empty for an unstepped run
+  bool finished = false;
+  bool failed = false;          // finished without its waveforms
+  double elapsedSeconds = 0.0;  // since the simulation started
+};
+
+// One line for the user: "ngspice run 3 of 16 (freq=1000) done, 12.3 s".
+std::string DescribeNgspiceProgress(const NgspiceProgress& progress);
+
 // How to simulate a schematic with ngspice.
 struct NgspiceSimulation {
   std::string program = kDefaultNgspiceCommand;  // a name without '/' is looked up in PATH
@@ -23,6 +38,8 @@ struct NgspiceSimulation {
   std::vector<std::pair<std::string, std::string>> overrides;
   // ngspice runs at once for the steps of a stepped simulation; 0: one per processor.
   unsigned jobs = 0;
+  // Told of every run's start and end, one call at a time, from the threads running ngspice.
+  std::function<void(const NgspiceProgress&)> progress;
 };
 
 // What a simulation of a schematic gave.
@@ -58,7 +75,8 @@ class NgspiceRunner {
   // When above 10: simulate this many switching periods (1/Fs each), the last ten of them
   // measured, in place of the length the directive block sets. For short checks.
   int periods = 0;
-  unsigned jobs = 0;  // see NgspiceSimulation
+  unsigned jobs = 0;                                     // see NgspiceSimulation
+  std::function<void(const NgspiceProgress&)> progress;  // see NgspiceSimulation
 
   // The files of the current (or last) run, as SpiceRunner names them.
   std::string tempFolder, basePath, ascPath, logPath, txtPath;

@@ -6,6 +6,7 @@
 #include "model/shown_text.h"
 #include "model/symbols.h"
 #include "spice/fragment_library.h"
+#include "spice/spice_start_state.h"
 #include "spice/text_pattern.h"
 
 namespace vek {
@@ -158,12 +159,15 @@ bool ScaleSuffix(double scale, const char*& suffix) {
 
 // The value, display scale and suffix of a parameter name; false when the name is neither a computed
 // name nor a symbol.
-bool ParameterValue(const std::string& name, const CSymbols& s, double supplyVoltage, double dutyCycle, double& value,
-                    double& scale, const char*& suffix) {
+bool ParameterValue(const std::string& name, const CSymbols& s, double supplyVoltage, double dutyCycle, bool openLoop,
+                    double& value, double& scale, const char*& suffix) {
   const double fs = s.Fs.value;
-  const int top = s.top.enumValue;
-  const bool longRun = top == kFlybackDcm || top == kFlybackCcm || top == kInvertingBuckBoost || top == kSepic;
-  const double tsim = (longRun ? 2000.0 : 1000.0) / fs;
+  // An open-loop run starts at the steady state (spice_start_state.h): it needs only as many
+  // periods as the output filter takes to settle what is left, then the ten it measures. A loop
+  // still winds its compensator up from zero and keeps the full length.
+  const int settling = openLoop ? SpiceSettlingPeriods(s, dutyCycle) : SpiceFullRunPeriods(s) - 10;
+  const double tstart = settling / fs;
+  const double tsim = tstart + 10.0 / fs;
   suffix = "";
   if (name == "R0") {
     value = s.Vout.value / s.Io.value;
@@ -173,7 +177,7 @@ bool ParameterValue(const std::string& name, const CSymbols& s, double supplyVol
     scale = 0.001;
     suffix = "m";
   } else if (name == "Tstart") {
-    value = tsim - 10.0 / fs;
+    value = tstart;
     scale = 0.001;
     suffix = "m";
   } else if (name == "Tstep") {
@@ -185,6 +189,19 @@ bool ParameterValue(const std::string& name, const CSymbols& s, double supplyVol
     scale = 0.01;
   } else if (name == "Vs") {
     value = supplyVoltage;
+    scale = 1.0;
+  } else if (name == "IL0start" || name == "ILPstart" || name == "ILSstart") {
+    // A loop starts with its compensator at zero, far from the steady state whatever the power
+    // stage starts with: its runs keep the start they settle from over the full length (the
+    // output inductor at the output current, the others at zero).
+    SpiceStartState start;
+    if (openLoop)
+      start = SpiceStartStateOf(s, supplyVoltage, dutyCycle);
+    else
+      start.outputInductor = s.Io.value;
+    value = name == "IL0start"   ? start.outputInductor
+            : name == "ILPstart" ? start.primaryInductor
+                                 : start.secondaryInductor;
     scale = 1.0;
   } else {
     // "vin" and "dswitch" stand for the quantity of the simulated input-voltage range.
@@ -261,7 +278,7 @@ std::string SchematicText(bool closedLoop, bool frequencyResponse, const CSymbol
   const bool dropInclude = s.isolated.enumValue == kNonIsolated || openLoop;
   ForEachPiece(SpiceFragment(c.directives), [&](std::string_view piece) {
     if (dropInclude && piece.find("INCLUDE isolated.lib") != std::string_view::npos) return;
-    AppendLine(out, RewriteSpiceParameterLine(piece, s, supplyVoltage, dutyCycle));
+    AppendLine(out, RewriteSpiceParameterLine(piece, s, supplyVoltage, dutyCycle, openLoop));
   });
   return out;
 }
@@ -312,7 +329,7 @@ std::string_view SpiceSupportFileName(int fragment) {
 }
 
 std::string RewriteSpiceParameterLine(std::string_view line, const CSymbols& symbols, double supplyVoltage,
-                                      double dutyCycle) {
+                                      double dutyCycle, bool openLoop) {
   const bool hasCr = !line.empty() && line.back() == '\r';
   const CTextPattern::Match m = ParameterLinePattern().Search(line);
   if (!m || !m.Has(0) || !m.Has(1) || !m.Has(2)) return std::string(line);
@@ -320,7 +337,8 @@ std::string RewriteSpiceParameterLine(std::string_view line, const CSymbols& sym
   double value = 0.0;
   double scale = 1.0;
   const char* suffix = "";
-  if (!ParameterValue(name, symbols, supplyVoltage, dutyCycle, value, scale, suffix)) return std::string(line);
+  if (!ParameterValue(name, symbols, supplyVoltage, dutyCycle, openLoop, value, scale, suffix))
+    return std::string(line);
   const std::string x(m.Group(0));
   const std::string y(m.Group(1));
   std::string rewritten =

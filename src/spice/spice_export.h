@@ -35,10 +35,13 @@ std::string_view SpiceSupportFileName(int fragment);
 // VekargName=..." becomes "TEXT x y Left 2 !.Param VekargName=<value>" with the design's value of
 // Name ("%1.16f" in the symbol's display scale, followed by the scale's LTspice suffix). The computed
 // names R0, Tsim, Tstart, Tstep, Dswitch and Vs take the load resistance, the simulation times and the
-// operating point given here. Any other line, and a parameter line whose name is no symbol, comes back
-// unchanged. A carriage return at the end of the line is kept.
+// operating point given here; IL0start, ILPstart and ILSstart the inductor currents the run starts
+// from. An open-loop run (openLoop) starts at the steady state (spice_start_state.h) and measures once
+// the output filter has settled from there; a closed loop starts its compensator from zero, the
+// output inductor at the output current, and measures after the full length. Any other line, and a
+// parameter line whose name is no symbol, comes back unchanged. A carriage return at the end of the line is kept.
 std::string RewriteSpiceParameterLine(std::string_view line, const CSymbols& symbols, double supplyVoltage,
-                                      double dutyCycle);
+                                      double dutyCycle, bool openLoop);
 
 // Writes the design as an LTspice schematic: the support files into supportFolder, then the four
 // fragments into schematicPath, the controller with its shunt-reference and optocoupler names, the

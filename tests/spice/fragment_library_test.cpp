@@ -86,14 +86,17 @@ const std::map<int, Labels>& ExpectedLabels() {
 const std::map<int, Labels>& ExpectedParameters() {
   static const std::map<int, Labels> table = [] {
     std::map<int, Labels> t;
-    const Labels buck = {"C0", "Io", "L0", "R0", "RI", "Rdcr", "Resr", "Rswitch", "Vout", "Vs"};
+    // The inductors start from the computed start state (IL0start, ILPstart, ILSstart).
+    const Labels buck = {"C0", "IL0start", "L0", "R0", "RI", "Rdcr", "Resr", "Rswitch", "Vout", "Vs"};
     const Labels transformer = With(buck, {"Lm", "Rxtp", "Rxts"});
-    const Labels flyback = {"C0", "Lm", "R0", "RI", "Resr", "Rswitch", "Rxtp", "Rxts", "Vout", "Vs"};
+    const Labels flyback = {"C0", "ILPstart", "Lm", "R0", "RI", "Resr", "Rswitch", "Rxtp", "Rxts", "Vout", "Vs"};
     t[234] = t[1382] = buck;
-    for (int n : {235, 236, 237, 238, 239, 240, 241, 242}) t[n] = transformer;
+    for (int n : {235, 236, 239, 240, 241, 242}) t[n] = transformer;
+    // The half bridge's magnetising current starts at the bottom of its swing.
+    t[237] = t[238] = With(transformer, {"ILPstart"});
     t[243] = flyback;
-    t[1383] = {"C0", "Lm", "R0", "RI", "Resr", "Rswitch", "Rxtp", "Vout", "Vs"};
-    t[1385] = With(flyback, {"Cc", "Rcc"});
+    t[1383] = {"C0", "ILPstart", "Lm", "R0", "RI", "Resr", "Rswitch", "Rxtp", "Vout", "Vs"};
+    t[1385] = With(flyback, {"Cc", "ILSstart", "Rcc"});
     t[288] = {};
     const Labels opamp3 = {"C1", "C2", "C3", "R1", "R2", "R3", "Rb", "Vref"};
     const Labels opamp2 = {"C1", "C3", "R1", "R2", "Rb", "Vref"};
@@ -123,11 +126,12 @@ const std::map<int, Labels>& ExpectedParameters() {
 }
 
 const std::vector<std::string> kQuantityNames = {
-    "A1",    "A2",     "A3",      "B0",      "B1",          "B2",      "B3",    "C0",   "C1",    "C2",   "C3",
-    "CTR",   "Cc",     "Copto",   "Dswitch", "Dswitch_lim", "Fs",      "Fsamp", "Io",   "Kpd",   "L0",   "Lm",
-    "Ncs",   "Np",     "R0",      "R1",      "R2",          "R3",      "RI",    "Rb",   "Rbias", "Rcc",  "Rdcr",
-    "Resr",  "Rled",   "Rpullup", "Rsense",  "Rswitch",     "Rxtp",    "Rxts",  "Rz",   "Td",    "Tsim", "Tstart",
-    "Tstep", "Vdiode", "Ve_ext",  "Vf",      "Vout",        "Vpullup", "Vramp", "Vref", "Vs",    "Vz",   "gm"};
+    "A1",      "A2",   "A3",       "B0",       "B1",       "B2",          "B3",     "C0",    "C1",      "C2",
+    "C3",      "CTR",  "Cc",       "Copto",    "Dswitch",  "Dswitch_lim", "Fs",     "Fsamp", "Io",      "Kpd",
+    "L0",      "Lm",   "IL0start", "ILPstart", "ILSstart", "Ncs",         "Np",     "R0",    "R1",      "R2",
+    "R3",      "RI",   "Rb",       "Rbias",    "Rcc",      "Rdcr",        "Resr",   "Rled",  "Rpullup", "Rsense",
+    "Rswitch", "Rxtp", "Rxts",     "Rz",       "Td",       "Tsim",        "Tstart", "Tstep", "Vdiode",  "Ve_ext",
+    "Vf",      "Vout", "Vpullup",  "Vramp",    "Vref",     "Vs",          "Vz",     "gm"};
 
 // The measurements of each directive block, by the name after the prefix.
 const std::map<int, Labels>& ExpectedMeasurements() {

@@ -146,5 +146,56 @@ TEST(NgspiceRunFailures, ReportTheCause) {
   EXPECT_EQ(o.logText.find("va:"), std::string::npos);
 }
 
+// Every run of a stepped simulation is reported as it starts and as it ends, with its step and
+// the time since the simulation started; a failed run says so.
+TEST(NgspiceRunProgress, EachRunStartsAndEnds) {
+  if (!NgspiceInstalled()) GTEST_SKIP() << "ngspice is not installed";
+  CWorkFolder folder("vek-ngspice-test-", nullptr);
+  const std::string asc = folder.path() + "rc.asc";
+  std::FILE* f = std::fopen(asc.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs(
+      "SYMBOL res 0 0 R0\nSYMATTR InstName R1\nSYMATTR Value {r}\nFLAG 16 16 a\nFLAG 16 96 0\n"
+      "SYMBOL voltage 100 0 R0\nSYMATTR InstName V1\nSYMATTR Value 1\nFLAG 100 16 a\nFLAG 100 96 0\n"
+      "TEXT 0 200 Left 2 !.tran 1m\nTEXT 0 240 Left 2 !.param r=1k\nTEXT 0 280 Left 2 !.step param r 1k 3k 1k\n",
+      f);
+  std::fclose(f);
+  NgspiceSimulation simulation;
+  simulation.jobs = 2;
+  std::vector<NgspiceProgress> seen;
+  simulation.progress = [&seen](const NgspiceProgress& p) { seen.push_back(p); };
+  const NgspiceOutcome o = SimulateWithNgspice(asc, simulation);
+  ASSERT_TRUE(o.simulated) << o.error;
+  ASSERT_EQ(seen.size(), 6u);
+  for (std::size_t run = 1; run <= 3; ++run) {
+    int starts = 0, ends = 0;
+    double startedAt = -1.0, endedAt = -1.0;
+    for (const NgspiceProgress& p : seen) {
+      if (p.run != run) continue;
+      EXPECT_EQ(p.runs, 3u);
+      EXPECT_EQ(p.step, CFormat("r=%zu", run * 1000));
+      EXPECT_FALSE(p.failed);
+      (p.finished ? ends : starts) += 1;
+      (p.finished ? endedAt : startedAt) = p.elapsedSeconds;
+    }
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(ends, 1);
+    EXPECT_GE(startedAt, 0.0);
+    EXPECT_GE(endedAt, startedAt);
+  }
+  NgspiceProgress p;
+  p.run = 3;
+  p.runs = 16;
+  p.step = "freq=1000";
+  p.finished = true;
+  p.elapsedSeconds = 12.34;
+  EXPECT_EQ(DescribeNgspiceProgress(p), "ngspice run 3 of 16 (freq=1000) done, 12.3 s");
+  p.failed = true;
+  p.step.clear();
+  EXPECT_EQ(DescribeNgspiceProgress(p), "ngspice run 3 of 16 failed, 12.3 s");
+  p.finished = false;
+  EXPECT_EQ(DescribeNgspiceProgress(p), "ngspice run 3 of 16 started, 12.3 s");
+}
+
 }  // namespace
 }  // namespace vek

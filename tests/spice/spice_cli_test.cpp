@@ -147,8 +147,16 @@ TEST_F(SpiceCli, UsageAndFileErrors) {
     const ProgramResult r = Run(row.args);
     EXPECT_EQ(r.exitCode, row.code) << row.args[1] << " " << r.err;
     EXPECT_NE(r.err.find(row.message), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    // The progress of ngspice runs comes first, a line each; the error is one line.
+    std::string error = r.err;
+    while (error.rfind("vek-cli: VIN_MIN: ngspice run ", 0) == 0) error.erase(0, error.find('\n') + 1);
+    EXPECT_EQ(error.find('\n'), error.size() - 1) << "one line: " << r.err;
   }
+  // A run ngspice cannot start is reported as it ends, with the range it was for.
+  const ProgramResult r = Run({"spice-run", "--kind", "open", "--range", "min", "--simulator", "ngspice", "--ngspice",
+                               (dir.path() / "none").string()});
+  EXPECT_EQ(r.err.rfind("vek-cli: VIN_MIN: ngspice run 1 of 1 started, ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("\nvek-cli: VIN_MIN: ngspice run 1 of 1 failed, "), std::string::npos) << r.err;
 }
 
 // A whole run through the CLI with the stand-in LTspice: the heading of the range, the comparison,

@@ -224,6 +224,7 @@ struct ParameterRow {
   double supply, duty;
   std::function<void(CSymbols&)> setup;
   const char* value;  // what follows "=" in the rewritten line
+  bool openLoop = false;
 };
 
 void PrintTo(const ParameterRow& r, std::ostream* os) {
@@ -238,7 +239,7 @@ TEST_P(SpiceParameterLines, CarryTheDesignValueInDisplayUnits) {
   s.Fs.value = 200000.0;
   if (r.setup) r.setup(s);
   const std::string line = std::string("TEXT 432 4312 Left 2 !.Param Vekarg") + r.name + "=1.216154u\r";
-  EXPECT_EQ(RewriteSpiceParameterLine(line, s, r.supply, r.duty),
+  EXPECT_EQ(RewriteSpiceParameterLine(line, s, r.supply, r.duty, r.openLoop),
             std::string("TEXT 432 4312 Left 2 !.Param Vekarg") + r.name + "=" + r.value + "\r");
 }
 
@@ -252,14 +253,31 @@ const ParameterRow kParameterRows[] = {
        s.Io.value = 2.0;
      },
      "2.5000000000000000"},
-    {"1000 periods for a buck", "Tsim", 12, 0.3, [](CSymbols& s) { s.top.Force(0, false); }, "5.0000000000000000m"},
+    {"a closed loop: 1000 periods for a buck", "Tsim", 12, 0.3, [](CSymbols& s) { s.top.Force(0, false); },
+     "5.0000000000000000m"},
     {"2000 periods for a flyback", "Tsim", 12, 0.3, [](CSymbols& s) { s.top.Force(6, false); }, "10.0000000000000000m"},
     {"2000 periods for a SEPIC", "Tsim", 12, 0.3, [](CSymbols& s) { s.top.Force(11, false); }, "10.0000000000000000m"},
     {"2000 periods for an inverting buck-boost", "Tsim", 12, 0.3, [](CSymbols& s) { s.top.Force(10, false); },
      "10.0000000000000000m"},
     {"1000 periods for a boost", "Tsim", 12, 0.3, [](CSymbols& s) { s.top.Force(8, false); }, "5.0000000000000000m"},
-    {"the last ten periods", "Tstart", 12, 0.3, [](CSymbols& s) { s.top.Force(0, false); }, "4.9500000000000002m"},
+    {"the last ten periods of a closed loop", "Tstart", 12, 0.3, [](CSymbols& s) { s.top.Force(0, false); },
+     "4.9500000000000002m"},
     {"5000 steps a period", "Tstep", 12, 0.3, nullptr, "1.0000000000000000n"},
+    // 4 V across 10 uH (Vout, the diode's 0.6 V, 0.1 V on the winding) for 70 % of 5 us ramps down
+    // 1.4 A: the period starts at 2 A less half of that.
+    {"an open-loop buck starts its inductor at the valley", "IL0start", 12, 0.3,
+     [](CSymbols& s) {
+       s.top.Force(0, false);
+       s.L0.value = 10e-6;
+       s.Rdcr.value = 0.05;
+     },
+     "1.3000000000000003", true},
+    {"a closed-loop buck starts it at the output current", "IL0start", 12, 0.3,
+     [](CSymbols& s) {
+       s.top.Force(0, false);
+       s.L0.value = 10e-6;
+     },
+     "2.0000000000000000"},
     {"percent quantities as percent numbers", "CTR", 12, 0.3, [](CSymbols& s) { s.CTR.value = 1.23; },
      "123.0000000000000000"},
     {"nanofarads", "C1", 12, 0.3, [](CSymbols& s) { s.C1.value = 4.7e-9; }, "4.6999999999999993n"},
@@ -319,12 +337,12 @@ TEST(SpiceParameterLine, OtherLinesPassUnchanged) {
            "WIRE 0 0 32 0\r",
            "",
        }) {
-    EXPECT_EQ(RewriteSpiceParameterLine(line, s, 12, 0.3), line);
+    EXPECT_EQ(RewriteSpiceParameterLine(line, s, 12, 0.3, true), line);
   }
   // Negative coordinates are kept as they are; a line without carriage return gets none.
   CSymbols t;
   t.Vout.value = 12.0;
-  EXPECT_EQ(RewriteSpiceParameterLine("TEXT -40 -8 Left 2 !.Param VekargVout=5", t, 12, 0.3),
+  EXPECT_EQ(RewriteSpiceParameterLine("TEXT -40 -8 Left 2 !.Param VekargVout=5", t, 12, 0.3, false),
             "TEXT -40 -8 Left 2 !.Param VekargVout=12.0000000000000000");
 }
 
@@ -390,7 +408,13 @@ TEST_F(SpiceExportFiles, ParameterLinesOfTheBlockCarryTheOperatingPoint) {
     ++parameters;
     EXPECT_TRUE(std::regex_match(line, rewritten)) << line;
   }
-  EXPECT_EQ(parameters, 55);
+  EXPECT_EQ(parameters, 58);
+  // The output inductor starts from the computed start state, in LTspice as in ngspice: its
+  // initial current and the block's ".ic" name the parameter the block carries.
+  EXPECT_NE(text.find("ic={VekargIL0start}"), std::string::npos);
+  EXPECT_NE(text.find("!.ic I(L0)={VekargIL0start}"), std::string::npos);
+  EXPECT_NE(text.find("!.Param VekargIL0start="), std::string::npos);
+  EXPECT_EQ(text.find("{VekargIo}"), std::string::npos);
   // The non-isolated closed loop needs no model library either.
   EXPECT_EQ(text.find("INCLUDE isolated.lib"), std::string::npos);
 }

@@ -132,6 +132,14 @@ void CSimulationRun::Simulate(int range, bool batch, const SimulationPoint& poin
     NgspiceRunner runner(m_response);
     if (!m_request.ngspiceProgram.empty()) runner.executable = m_request.ngspiceProgram;
     runner.documentAccess = access;
+    // Each ngspice run's start and end are shown as they happen: a loop-gain run takes a minute.
+    runner.progress = [this](const NgspiceProgress& p) {
+      const std::string line = DescribeNgspiceProgress(p);
+      OnInterfaceThread([this, line] {
+        m_sink.appendPlain(line);
+        m_sink.show();
+      });
+    };
     result = runner.RunSpiceBatch(m_request.closedLoop, m_request.frequencyResponse, m_symbols, lines,
                                   point.supplyVoltage, point.dutyCycle);
     for (const std::string& w : runner.warnings)
