@@ -79,7 +79,10 @@ void CFrameStatusBar::LayoutPanes(int windowWidth) {
       m_loopState->text().isEmpty() ? 0 : metrics.horizontalAdvance(m_loopState->text() + QStringLiteral("   "));
   m_loopState->setFixedWidth(stateWidth);
   m_spacer->setFixedWidth(std::max(0, windowWidth * 30 / 100 - textWidth - stateWidth));
-  m_lossText->setFixedWidth(std::min(windowWidth * 29 / 100, textWidth));
+  // The budget line names the efficiency too; it may take the room the message pane does not need
+  // (that pane shows a short prompt), and shows its whole text as a tip when a narrow window cuts it.
+  m_lossText->setFixedWidth(std::min(windowWidth * 42 / 100, textWidth));
+  m_lossText->setToolTip(m_lossText->text());
   m_gaugePane->setFixedWidth(windowWidth * 20 / 100);
 }
 

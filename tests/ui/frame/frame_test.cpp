@@ -145,9 +145,17 @@ class FrameTest : public QObject {
     const int w = f.frame.width();
     const QFontMetrics m(bar->font());
     const int text = m.horizontalAdvance(bar->lossLabel()->text()) + 2 * m.horizontalAdvance(QChar(' '));
-    QCOMPARE(bar->lossLabel()->width(), std::min(w * 29 / 100, text));
+    QCOMPARE(bar->lossLabel()->width(), std::min(w * 42 / 100, text));
     QCOMPARE(bar->spacer()->width(), std::max(0, w * 30 / 100 - text));
     QCOMPARE(bar->gauge()->parentWidget()->width(), w * 20 / 100);
+    // On a laptop's 1366 px the whole budget line with its efficiency is shown; a narrower window
+    // cuts it, and its tip holds all of it.
+    f.frame.resize(1366, 700);
+    QTRY_COMPARE(bar->lossLabel()->width(), text);
+    QVERIFY(bar->lossLabel()->text().contains(QStringLiteral("efficiency")));
+    f.frame.resize(700, 600);
+    QTRY_VERIFY(bar->lossLabel()->width() < text);
+    QCOMPARE(bar->lossLabel()->toolTip(), bar->lossLabel()->text());
   }
 
   // --- window placement ---
