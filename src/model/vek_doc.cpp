@@ -82,6 +82,7 @@ void CVekDoc::WipeActionLog() {
 }
 
 void CVekDoc::NewDocument() {
+  m_tolerances = DefaultToleranceSet();
   m_history.Clear();
   m_cleanSteps = 0;
   ClearExchangeData();
@@ -105,7 +106,7 @@ bool CVekDoc::OpenDocument(const std::string& path, std::string* error, IReporte
         repairs = RepairLoadedSymbols(m_symbols);
         Recalculate();
       },
-      error);
+      error, &m_tolerances);
   if (!ok) {
     // A half-read archive must not leave a half-loaded design behind.
     NewDocument();
@@ -128,14 +129,28 @@ bool CVekDoc::OpenDocument(const std::string& path, std::string* error, IReporte
 }
 
 bool CVekDoc::SaveDocument(const std::string& path, std::string* error) {
-  if (!CVekArchive::Save(path, m_symbols, m_bode, m_spice, error)) return false;
+  if (!CVekArchive::Save(path, m_symbols, m_bode, m_spice, error, &m_tolerances)) return false;
   SetPath(path);
   m_modified = false;
   m_cleanSteps = m_history.position();
   return true;
 }
 
+bool CVekDoc::SetTolerances(const ToleranceSet& set) {
+  if (RefusedDerating(set.c0Derating)) return false;
+  for (int i = 0; i < kToleranceItemCount; ++i)
+    if (RefusedTolerance(static_cast<ToleranceItem>(i), set.items[static_cast<std::size_t>(i)])) return false;
+  if (set == m_tolerances) return true;
+  m_tolerances = set;
+  m_log.emplace_back("Tolerances changed");
+  m_modified = true;
+  m_title = FileNamePart(m_path) + " * ";
+  for (IVekDocListener* l : m_listeners) l->OnTitleChanged(m_title);
+  return true;
+}
+
 void CVekDoc::ResetToDefaults() {
+  m_tolerances = DefaultToleranceSet();
   m_history.Clear();
   m_cleanSteps = std::nullopt;
   ClearExchangeData();
@@ -211,6 +226,10 @@ void CVekDoc::ShowModified(bool modified) {
 }
 
 void CVekDoc::Recalculate() {
+  RecalculateDesign(m_symbols);
+}
+
+void RecalculateDesign(CSymbols& s) {
   RecalculateSymbols(m_symbols);
   // The measurement lists apply while there is a measurement (the plant list for Generic only).
   m_symbols.measurement_disp.active = measurementLoaded;
