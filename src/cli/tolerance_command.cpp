@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "cli/message_text.h"
+#include "model/design_edits.h"
 #include "model/file_replace.h"
 #include "model/number_text.h"
 #include "model/shown_text.h"
@@ -117,8 +118,8 @@ bool ApplyToleranceOptions(CVekDoc& doc, const AnalysisOptions& an, std::string&
     }
     set.c0Derating = v;
   }
-  if (!doc.SetTolerances(set)) {
-    error = "the tolerance set cannot be taken";
+  if (auto refused = SetToleranceSet(doc, set)) {
+    error = *refused;
     return false;
   }
   return true;

@@ -143,9 +143,9 @@ bool CVekDoc::SetTolerances(const ToleranceSet& set) {
   if (set == m_tolerances) return true;
   m_tolerances = set;
   m_log.emplace_back("Tolerances changed");
-  m_modified = true;
-  m_title = FileNamePart(m_path) + " * ";
-  for (IVekDocListener* l : m_listeners) l->OnTitleChanged(m_title);
+  // Undoing the design's steps no longer leads back to the saved file: it held other tolerances.
+  m_cleanSteps = std::nullopt;
+  ShowModified(true);
   return true;
 }
 
@@ -226,10 +226,6 @@ void CVekDoc::ShowModified(bool modified) {
 }
 
 void CVekDoc::Recalculate() {
-  RecalculateDesign(m_symbols);
-}
-
-void RecalculateDesign(CSymbols& s) {
   RecalculateSymbols(m_symbols);
   // The measurement lists apply while there is a measurement (the plant list for Generic only).
   m_symbols.measurement_disp.active = measurementLoaded;

@@ -120,10 +120,6 @@ class CVekDoc {
   std::optional<std::size_t> m_cleanSteps = 0;
 };
 
-// Runs every stage of the recalculation in its fixed order on a table of its own: the document's
-// recalculation, and the one a tolerance sample or a sweep point runs on its copy of the design.
-void RecalculateDesign(CSymbols& s);
-
 // The file-name part of a path: what follows the last separator, the whole path when there is none.
 std::string FileNamePart(const std::string& path);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/design_edits.h"
 #include "model/vek_doc.h"
 
 namespace vek {
@@ -22,7 +23,7 @@ void CBuiltDesign::Build(std::span<const double> values, CSymbols& work) const {
   work = m_pinned;
   const std::size_t n = std::min(values.size(), m_varied.size());
   for (std::size_t i = 0; i < n; ++i) work[m_varied[i].ordinal].SetByUser(values[i]);
-  RecalculateDesign(work);
+  CVekDoc::RecalculateSymbols(work);
 }
 
 SampleOutcome CBuiltDesign::Evaluate(std::span<const double> values, CSymbols& work) const {
@@ -44,8 +45,8 @@ std::vector<std::pair<int, double>> CBuiltDesign::SampleAssignments(std::span<co
 }
 
 void CBuiltDesign::ApplyToDocument(std::span<const double> values, CVekDoc& doc) const {
-  for (const auto& [ordinal, value] : SampleAssignments(values)) doc.symbols()[ordinal].SetByUser(value);
-  doc.RecalculateAfterChange(-1);
+  // Entered one by one as a user (or vek-cli --set) would enter them.
+  for (const auto& [ordinal, value] : SampleAssignments(values)) EnterValue(doc, ordinal, value);
 }
 
 }  // namespace vek

@@ -38,7 +38,7 @@ class CBuiltDesign {
   std::vector<std::pair<int, double>> SampleAssignments(std::span<const double> values) const;
 
   // Makes the sample a design of its own in doc (which holds the nominal design): every assignment
-  // set as a user entry, then recalculated. The result saves and loads as an ordinary design.
+  // entered as a user's value through the edit layer. The result saves and loads as an ordinary design.
   void ApplyToDocument(std::span<const double> values, CVekDoc& doc) const;
 
  private:

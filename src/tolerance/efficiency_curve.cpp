@@ -85,7 +85,7 @@ std::vector<EfficiencyCurve> ComputeEfficiencyCurves(const CSymbols& nominal, in
     work.calc.SetByUser(settings[c].calc);
     // The full load is the design's own Io, bit for bit.
     work.Io.SetByUser(k + 1 == perCurve ? io : fraction * io);
-    RecalculateDesign(work);
+    CVekDoc::RecalculateSymbols(work);
     curves[c].points[k] = ReadPoint(work, fraction);
   });
   return curves;

@@ -101,7 +101,7 @@ SweepResult RunParameterSweep(const CSymbols& nominal, const std::vector<SweepAx
       rest /= n;
       work[axes[k].ordinal].SetByUser(p.inputs[k]);
     }
-    RecalculateDesign(work);
+    CVekDoc::RecalculateSymbols(work);
     const SampleOutcome o = ReadSampleOutcome(work);
     p.failed = o.failed;
     p.reason = o.reason;

@@ -57,7 +57,8 @@ class ReviewTest : public QObject {
                                "Coeffs (TI)",         "Coeffs (Microchip)",
                                "Coeffs (Normalised)", "Power Loss Budget",
                                "Debug Log",           "Summary",
-                               "Spice Simulation",    "Transient"};
+                               "Spice Simulation",    "Transient",
+                               "Tolerances"};
     QStringList texts;
     for (int i = 0; i < view.tabs()->count(); ++i) texts << view.tabs()->tabText(i);
     QCOMPARE(texts, expected);
@@ -75,7 +76,8 @@ class ReviewTest : public QObject {
                               "vek::CTabReviewDebug",
                               "vek::CTabReviewSummary",
                               "vek::CTabReviewVerification",
-                              "vek::CTabReviewTransient"};
+                              "vek::CTabReviewTransient",
+                              "vek::CTabReviewTolerance"};
     for (int i = 0; i < classes.size(); ++i) {
       QCOMPARE(QString::fromLatin1(view.page(static_cast<ReviewTab>(i))->metaObject()->className()), classes[i]);
     }
