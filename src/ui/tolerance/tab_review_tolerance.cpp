@@ -78,30 +78,32 @@ void CTabReviewTolerance::BuildControls() {
   auto* controls = new QHBoxLayout;
   controls->addWidget(new QLabel("C0 derating (fraction at the working voltage):", this));
   m_derating = new QLineEdit(this);
-  m_derating->setMaximumWidth(70);
+  m_derating->setFixedWidth(60);
   connect(m_derating, &QLineEdit::editingFinished, this, &CTabReviewTolerance::OnDeratingEdited);
   controls->addWidget(m_derating);
-  controls->addSpacing(16);
-  controls->addWidget(new QLabel("Samples:", this));
+  controls->addStretch(1);
+  auto* runRow = new QHBoxLayout;
+  runRow->addWidget(new QLabel("Samples:", this));
   m_samples = new QLineEdit(QString::number(kDefaultSampleCount), this);
   m_samples->setObjectName("samples");
-  m_samples->setMaximumWidth(90);
-  controls->addWidget(m_samples);
-  controls->addWidget(new QLabel("Seed:", this));
+  m_samples->setFixedWidth(80);
+  runRow->addWidget(m_samples);
+  runRow->addWidget(new QLabel("Seed:", this));
   m_seed = new QLineEdit(QString::number(kDefaultSeed), this);
-  m_seed->setMaximumWidth(90);
-  controls->addWidget(m_seed);
-  m_run = new QPushButton("Run worst case and Monte Carlo", this);
+  m_seed->setFixedWidth(80);
+  runRow->addWidget(m_seed);
+  m_run = new QPushButton("Run", this);
+  m_run->setToolTip("Worst case and Monte Carlo yield of the design as built");
   connect(m_run, &QPushButton::clicked, this, &CTabReviewTolerance::OnRun);
-  controls->addWidget(m_run);
+  runRow->addWidget(m_run);
   m_cancel = new QPushButton("Cancel", this);
   m_cancel->setEnabled(false);
   connect(m_cancel, &QPushButton::clicked, this, &CTabReviewTolerance::OnCancel);
-  controls->addWidget(m_cancel);
+  runRow->addWidget(m_cancel);
   m_progress = new QProgressBar(this);
   m_progress->setRange(0, 1);
   m_progress->setValue(0);
-  controls->addWidget(m_progress, 1);
+  runRow->addWidget(m_progress, 1);
 
   m_message = new QLabel(this);
   m_message->setStyleSheet("color: #b00000");
@@ -115,9 +117,11 @@ void CTabReviewTolerance::BuildControls() {
   m_results->setReadOnly(true);
   m_results->setFont(fixed);
   m_results->setLineWrapMode(QPlainTextEdit::NoWrap);
+  m_results->setPlaceholderText("Run shows the worst case and the Monte Carlo yield of the design as built.");
   m_efficiency = new QPlainTextEdit(this);
   m_efficiency->setReadOnly(true);
   m_efficiency->setFont(fixed);
+  m_efficiency->setLineWrapMode(QPlainTextEdit::NoWrap);
   m_pmHistogram = new CHistogramView(this);
   m_gmHistogram = new CHistogramView(this);
 
@@ -140,14 +144,17 @@ void CTabReviewTolerance::BuildControls() {
   upperLayout->setContentsMargins(0, 0, 0, 0);
   upperLayout->addWidget(m_table);
   upperLayout->addLayout(controls);
+  upperLayout->addLayout(runRow);
   upperLayout->addWidget(m_message);
   upperLayout->addWidget(m_held);
 
   auto* split = new QSplitter(Qt::Vertical, this);
   split->addWidget(upper);
   split->addWidget(lower);
-  split->setStretchFactor(0, 2);
-  split->setStretchFactor(1, 3);
+  split->setStretchFactor(0, 1);
+  split->setStretchFactor(1, 1);
+  // Most of the tolerance table in view.
+  m_table->setMinimumHeight(m_table->verticalHeader()->defaultSectionSize() * 5);
   layout->addWidget(split);
 }
 
