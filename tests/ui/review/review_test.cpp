@@ -88,20 +88,20 @@ class ReviewTest : public QObject {
     CDocSignals signals_(doc);
     CVekViewReview view(signals_);
     QTabWidget* tabs = view.tabs();
-    QCOMPARE(VisibleTabs(tabs), 7);  // a new design is analog
+    QCOMPARE(VisibleTabs(tabs), 8);  // a new design is analog
 
     CSymbols& s = doc.symbols();
     s.ad.SetCalculatedEnum(kDigital);
     doc.RecalculateAfterChange(-1);
-    QCOMPARE(VisibleTabs(tabs), 7);  // only the technology hint chooses again
+    QCOMPARE(VisibleTabs(tabs), 8);  // only the technology hint chooses again
     doc.UpdateAllViews(kHintTechnology);
-    QCOMPARE(VisibleTabs(tabs), 12);
+    QCOMPARE(VisibleTabs(tabs), 13);
     for (int i = 2; i <= 6; ++i) QVERIFY(tabs->isTabVisible(i));
 
     s.ad.SetCalculatedEnum(kAnalog);
     doc.RecalculateAfterChange(-1);
     doc.UpdateAllViews(kHintTechnology);
-    QCOMPARE(VisibleTabs(tabs), 7);
+    QCOMPARE(VisibleTabs(tabs), 8);
     QCOMPARE(tabs->tabText(2), QStringLiteral("Coeffs (Infineon)"));  // hidden, not removed
   }
 
