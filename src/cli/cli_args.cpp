@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "bode/bode_data.h"
+#include "cli/analysis_args.h"
 #include "cli/bode_args.h"
 #include "cli/bode_export_command.h"
 #include "cli/coeffs_command.h"
@@ -63,7 +64,7 @@ const std::string& UsageText() {
       "Usage:\n"
       "  vek-cli calc [DESIGN.vek] [--set NAME=VALUE]... [--json] [--strict]\n"
       "  vek-cli response [DESIGN.vek] [--set NAME=VALUE]... [--csv]\n"
-      "  vek-cli save OUT.vek [DESIGN.vek] [--set NAME=VALUE]...\n"
+      "  vek-cli save OUT.vek [DESIGN.vek] [--set NAME=VALUE]... [--tol ITEM=SPEC]... [--derating F]\n"
       "  vek-cli bode-import FILE [--columns ROLES] [--memory N] [--json | --csv N]\n"
       "  vek-cli plant-fit [DESIGN.vek] [--set NAME=VALUE]... --measurement FILE [--extract-plant]\n"
       "                    [--fit-memory N] [--from HZ] [--to HZ] [--hold-gain] [--json]\n"
@@ -83,6 +84,13 @@ const std::string& UsageText() {
       "  vek-cli transient [DESIGN.vek] [--set NAME=VALUE]... [--step load|line] [--from X --to Y]\n"
       "                    [--rise T] [--band V] [--csv]\n"
       "  vek-cli impedance [DESIGN.vek] [--set NAME=VALUE]... [--csv]\n"
+      "  vek-cli tolerance [DESIGN.vek] [--set NAME=VALUE]... [--tol ITEM=SPEC]... [--derating F]\n"
+      "                    [--samples N] [--seed S] [--worst-case] [--threads N] [--json]\n"
+      "                    [--csv SAMPLES.csv] [--pm-min DEG] [--gm-min DB] [--fx-band LOW:HIGH]\n"
+      "                    [--ripple-max V] [--save-sample K | --save-worst RESULT] [-o OUT.vek]\n"
+      "  vek-cli efficiency [DESIGN.vek] [--set NAME=VALUE]... [--steps N] [--json | --csv]\n"
+      "  vek-cli sweep [DESIGN.vek] [--set NAME=VALUE]... --vary NAME=FROM:TO:STEPS [--vary ...]\n"
+      "                --result NAME[,NAME]... [--json | --csv]\n"
       "  vek-cli --help\n"
       "\n"
       "Commands:\n"
@@ -178,6 +186,35 @@ const std::string& UsageText() {
       "         phase, the audio susceptibility (dB, degrees) and the reference-to-output\n"
       "         response over the design's frequency grid at the nominal point, after each\n"
       "         operating point's impedance peak; with --csv every operating point's curves.\n"
+      "  tolerance\n"
+      "         As calc, then vary the design as built within its tolerance set (saved with\n"
+      "         the design; --tol ITEM=SPEC changes one item: SPEC is 20 for +/-20 %, -50:+100\n"
+      "         for -50 %/+100 %, optionally ending :uniform or :normal, where normal puts the\n"
+      "         limits at 3 sigma; items L0 C0 Resr Rdcr RI CompR CompC Vref CTR gm Ramp Fs;\n"
+      "         --derating F is C0's DC-bias derating, the fraction left at the working\n"
+      "         voltage). Each sample holds the power stage's parts and the compensator as\n"
+      "         built (components, or the digital controller's poles, zeros and coefficients)\n"
+      "         and lets the design's rules recalculate the rest at every operating corner.\n"
+      "         Prints the held and varied symbols, with --worst-case the worst phase and\n"
+      "         gain margin, crossover range, ripple, peak currents, loss and efficiency from\n"
+      "         sensitivities and limit combinations, and the Monte Carlo run: N samples\n"
+      "         (default 2000, at most 10000000) from seed S (default 1; the same seed gives\n"
+      "         the same numbers on any number of threads), percentiles of each result and\n"
+      "         the yield against the limits (default: phase margin >= 45 deg, gain margin\n"
+      "         >= 10 dB, crossover from Fx/2 to 2 Fx, ripple <= Vr). --csv writes every\n"
+      "         sample: the values it sets (17 significant digits; calc with each as --set\n"
+      "         reproduces the sample) and its results. --save-sample K or --save-worst RESULT\n"
+      "         with -o OUT.vek saves that sample or worst-case combination as a design.\n"
+      "  efficiency\n"
+      "         As calc, then print the total loss, efficiency and loss items against load\n"
+      "         from 10 % to 100 % of Io (--steps N points, default 10) at the minimum,\n"
+      "         nominal and maximum input voltage and at the design's own calculation point,\n"
+      "         with the power stage as built; --csv one row per point.\n"
+      "  sweep  As calc, then re-design at every point of one or two symbols' ranges (STEPS\n"
+      "         evenly spaced points from FROM to TO, base SI units) and print the results\n"
+      "         named by --result: any symbol, or PmMin, GmMin, FxMin, FxMax (over the\n"
+      "         operating corners), Ripple, SwitchIpk, DiodeIpk, TotalLoss, Efficiency;\n"
+      "         a point whose design cannot be built is marked with its reason.\n"
       "\n"
       "Options:\n"
       "  --set NAME=VALUE  Enter a value as the user would; the symbol keeps it through the\n"
@@ -267,10 +304,17 @@ bool ParseCliArgs(const std::vector<std::string>& args, CliOptions& options, std
     options.command = CliCommand::kTransient;
   } else if (command == "impedance") {
     options.command = CliCommand::kImpedance;
+  } else if (command == "tolerance") {
+    options.command = CliCommand::kTolerance;
+  } else if (command == "efficiency") {
+    options.command = CliCommand::kEfficiency;
+  } else if (command == "sweep") {
+    options.command = CliCommand::kSweep;
   } else {
     error = "unknown command " + Quoted(command) +
             " (expected calc, save, response, bode-import, bode-export, plant-fit, coeffs, firmware, summary, "
-            "spice-export, spice-parse, spice-run, transient or impedance; see vek-cli --help)";
+            "spice-export, spice-parse, spice-run, transient, impedance, tolerance, efficiency or sweep; see vek-cli "
+            "--help)";
     return false;
   }
 
@@ -335,11 +379,15 @@ bool ParseCliArgs(const std::vector<std::string>& args, CliOptions& options, std
       options.strict = true;
     } else if (IsTransientOption(options.command, a)) {
       if (!ParseTransientOption(args, i, options, error)) return false;
+    } else if (IsAnalysisOption(options.command, a)) {
+      if (!ParseAnalysisOption(args, i, options, error)) return false;
     } else if (a == "--csv" && (options.command == CliCommand::kResponse || options.command == CliCommand::kTransient ||
-                                options.command == CliCommand::kImpedance)) {
+                                options.command == CliCommand::kImpedance ||
+                                options.command == CliCommand::kEfficiency || options.command == CliCommand::kSweep)) {
       options.csv = true;
-    } else if (a == "--json" &&
-               (options.command == CliCommand::kCalc || options.command == CliCommand::kPlantFit || !designCommand)) {
+    } else if (a == "--json" && (options.command == CliCommand::kCalc || options.command == CliCommand::kPlantFit ||
+                                 options.command == CliCommand::kTolerance || options.command == CliCommand::kEfficiency ||
+                                 options.command == CliCommand::kSweep || !designCommand)) {
       options.json = true;
     } else {
       error = "unknown option " + Quoted(a) + " for " + command + " (see vek-cli --help)";
@@ -364,6 +412,12 @@ bool ParseCliArgs(const std::vector<std::string>& args, CliOptions& options, std
   if (IsSpiceCommand(options.command) && !FinishSpiceArgs(positional, options, error)) return false;
   if (options.command == CliCommand::kFirmware && !options.firmwareFormat) {
     error = "firmware needs --format KIND, one of: " + FirmwareFormatList();
+    return false;
+  }
+  if (!CheckAnalysisOptions(options, error)) return false;
+  if ((options.command == CliCommand::kEfficiency || options.command == CliCommand::kSweep) && options.json &&
+      options.csv) {
+    error = "--json and --csv cannot be given together";
     return false;
   }
   if (options.command == CliCommand::kCoeffs && !options.kind) {

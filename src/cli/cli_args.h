@@ -24,7 +24,10 @@ enum class CliCommand {
   kFirmware,
   kTransient,
   kImpedance,
-  kPlantFit
+  kPlantFit,
+  kTolerance,
+  kEfficiency,
+  kSweep
 };
 
 // The kinds of LTspice simulation: open loop, closed loop, closed loop with loop-gain injection.
@@ -34,6 +37,28 @@ enum class SpiceExportKind { kOpenLoop, kClosedLoop, kFrequencyResponse };
 struct SetArgument {
   std::string name;
   std::string value;
+};
+
+// The options of tolerance, efficiency and sweep (and --tol, --derating of save), as typed; the
+// engine checks each when the design is loaded.
+struct AnalysisOptions {
+  std::vector<std::string> tolerances;     // --tol ITEM=SPEC
+  std::optional<std::string> derating;     // --derating FRACTION
+  std::optional<std::string> samples;      // --samples N
+  std::optional<std::string> seed;         // --seed S
+  std::optional<std::string> threads;      // --threads N
+  bool worstCase = false;                  // --worst-case
+  bool monteCarlo = false;                 // set when --samples is given, or without --worst-case
+  std::optional<std::string> samplesCsv;   // --csv SAMPLES.csv (tolerance)
+  std::optional<std::string> pmLimit;      // --pm-min DEG
+  std::optional<std::string> gmLimit;      // --gm-min DB
+  std::optional<std::string> fxBand;       // --fx-band LOW:HIGH
+  std::optional<std::string> rippleLimit;  // --ripple-max V
+  std::optional<std::string> saveSample;   // --save-sample K (with -o OUT.vek)
+  std::optional<std::string> saveWorst;    // --save-worst RESULT (with -o OUT.vek)
+  std::optional<std::string> steps;        // efficiency: --steps N
+  std::vector<std::string> varies;         // sweep: --vary NAME=FROM:TO:STEPS
+  std::vector<std::string> results;        // sweep: --result NAME[,NAME]...
 };
 
 struct CliOptions {
@@ -79,6 +104,7 @@ struct CliOptions {
   std::optional<double> stepTo;
   std::optional<double> stepRise;
   std::optional<double> stepBand;
+  AnalysisOptions analysis;
 };
 
 // Parses the arguments after the program name. Returns false with a one-line reason for a usage

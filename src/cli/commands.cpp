@@ -11,6 +11,7 @@
 #include "cli/cli_args.h"
 #include "cli/coeffs_command.h"
 #include "cli/design_json.h"
+#include "cli/efficiency_command.h"
 #include "cli/firmware_command.h"
 #include "cli/message_text.h"
 #include "cli/plant_fit_command.h"
@@ -20,6 +21,7 @@
 #include "cli/summary_command.h"
 #include "cli/symbol_assignment.h"
 #include "cli/symbol_table_print.h"
+#include "cli/tolerance_command.h"
 #include "cli/transient_command.h"
 #include "control/loop_verdict.h"
 #include "model/design_edits.h"
@@ -125,6 +127,14 @@ int RunCli(const std::vector<std::string>& args, std::string& out, std::string& 
   if (options.command == CliCommand::kSpiceExport) return RunSpiceExport(doc, options, out, err);
   if (options.command == CliCommand::kSpiceParse) return RunSpiceParse(doc, options, out, err);
   if (options.command == CliCommand::kSpiceRun) return RunSpiceRun(doc, options, out, err);
+
+  if (!options.analysis.tolerances.empty() || options.analysis.derating) {
+    error.clear();
+    if (!ApplyToleranceOptions(doc, options.analysis, error)) return Fail(err, kExitUsage, error);
+  }
+  if (options.command == CliCommand::kTolerance) return RunTolerance(doc, options, out, err);
+  if (options.command == CliCommand::kEfficiency) return RunEfficiency(doc, options, out, err);
+  if (options.command == CliCommand::kSweep) return RunSweep(doc, options, out, err);
 
   if (options.command == CliCommand::kSave) {
     error.clear();

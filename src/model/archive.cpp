@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "model/number_text.h"
 #include "model/shown_text.h"
 #include "model/symbols.h"
+#include "tolerance/tolerance_set.h"
 
 namespace vek {
 
@@ -139,6 +141,8 @@ struct ArchiveContent {
   CBodeData measured;  // only the four lists and the names of each memory are used
   bool hasSimulated = false;
   SpiceLoopResponse simulated;
+  bool hasTolerances = false;
+  ToleranceSet tolerances = DefaultToleranceSet();
 };
 
 // Reads and writes the archive with the same section routines: each routine writes when storing
@@ -168,6 +172,7 @@ class CArchiveReaderWriter {
     if (!Failed()) SymbolsSection(c.symbols);
     if (!Failed()) MeasuredSection(c.hasMeasured, c.measured);
     if (!Failed()) SimulatedSection(c.hasSimulated, c.simulated);
+    if (!Failed()) TolerancesSection(c.hasTolerances, c.tolerances);
     Leave();
     return !Failed();
   }
@@ -442,6 +447,76 @@ class CArchiveReaderWriter {
     Leave();
   }
 
+  // The design's tolerance set: the derating and one Tolerance element per item, named by its item.
+  // A reader keeps the defaults for items the file does not name and passes over names it does not
+  // know (a later program's items).
+  void TolerancesSection(bool& present, ToleranceSet& set) {
+    if (m_storing && !present) return;
+    if (!Element("Tolerances")) return;
+    present = true;
+    Enter();
+    std::string derating = m_storing ? FormatExact(set.c0Derating) : std::string();
+    if (TextItem("C0Derating", derating) && !m_storing) {
+      const auto v = ParseDouble(derating);
+      const auto refused = v ? RefusedDerating(*v) : std::optional<std::string>("it is not a number");
+      if (refused) {
+        Fail(ShownPath(m_path) + ": the C0 derating " + Shown(derating) + " cannot be used: " + *refused);
+      } else {
+        set.c0Derating = *v;
+      }
+    }
+    if (m_storing) {
+      for (int i = 0; i < kToleranceItemCount; ++i) {
+        const auto item = static_cast<ToleranceItem>(i);
+        const Tolerance& t = set[item];
+        Element("Tolerance");
+        m_current->SetAttribute("name", std::string(ToleranceItemName(item)).c_str());
+        m_current->SetAttribute("minus", FormatExact(t.minusPercent).c_str());
+        m_current->SetAttribute("plus", FormatExact(t.plusPercent).c_str());
+        m_current->SetAttribute("distribution", std::string(DistributionName(t.distribution)).c_str());
+        m_current->SetAttribute("designLimits", t.fromDesignLimits ? "true" : "false");
+      }
+    } else {
+      for (bool more = Element("Tolerance"); more && !Failed(); more = NextElement("Tolerance")) ToleranceElement(set);
+    }
+    Leave();
+  }
+
+  void ToleranceElement(ToleranceSet& set) {
+    const char* name = m_current->Attribute("name");
+    const auto item = name ? FindToleranceItem(name) : std::nullopt;
+    if (!item) return;
+    Tolerance t = set[*item];
+    const auto number = [this, name](const char* attribute, double& out) {
+      const char* text = m_current->Attribute(attribute);
+      if (!text) return true;  // not written: the default stays
+      const auto v = ParseDouble(text);
+      if (!v) {
+        return Fail(ShownPath(m_path) + ": the " + attribute + " tolerance of " + Shown(name) +
+                    " is not a number: " + Shown(text));
+      }
+      out = *v;
+      return true;
+    };
+    if (!number("minus", t.minusPercent) || !number("plus", t.plusPercent)) return;
+    if (const char* d = m_current->Attribute("distribution")) {
+      const auto dist = FindDistribution(d);
+      if (!dist) {
+        Fail(ShownPath(m_path) + ": the tolerance of " + Shown(name) + " has an unknown distribution " + Shown(d));
+        return;
+      }
+      t.distribution = *dist;
+    }
+    if (const char* limits = m_current->Attribute("designLimits")) {
+      t.fromDesignLimits = EqualsIgnoringCase(TrimBlanks(limits), "true");
+    }
+    if (const auto refused = RefusedTolerance(*item, t)) {
+      Fail(ShownPath(m_path) + ": " + *refused);
+      return;
+    }
+    set[*item] = t;
+  }
+
   bool m_storing;
   std::string m_path;
   std::string m_error;
@@ -505,9 +580,11 @@ void SetError(std::string* error, std::string text) {
 }  // namespace
 
 bool CVekArchive::Save(const std::string& path, const CSymbols& symbols, const CBodeData& bode,
-                       const SpiceLoopResponse& spice, std::string* error) {
+                       const SpiceLoopResponse& spice, std::string* error, const ToleranceSet* tolerances) {
   try {
     ArchiveContent c;
+    c.hasTolerances = tolerances != nullptr;
+    if (tolerances) c.tolerances = *tolerances;
     c.settings = ArchiveSettings::From(symbols);
     c.symbols.reserve(static_cast<std::size_t>(CSymbols::size()));
     for (int i = 0; i < CSymbols::size(); ++i) {
@@ -545,7 +622,7 @@ bool CVekArchive::Save(const std::string& path, const CSymbols& symbols, const C
 }
 
 bool CVekArchive::Load(const std::string& path, CSymbols& symbols, CBodeData& bode, SpiceLoopResponse& spice,
-                       const std::function<void()>& recalculate, std::string* error) {
+                       const std::function<void()>& recalculate, std::string* error, ToleranceSet* tolerances) {
   ArchiveContent c;
   try {
     std::string text;
@@ -573,6 +650,7 @@ bool CVekArchive::Load(const std::string& path, CSymbols& symbols, CBodeData& bo
 
   // The whole file has been read and checked; from here on nothing can fail.
   c.settings.ApplyTo(symbols);
+  if (tolerances) *tolerances = c.tolerances;
   for (const SymbolEntry& e : c.symbols) {
     const int ordinal = symbols.FindByName(e.name);
     if (ordinal >= 0) symbols[ordinal].Restore(e.userValue, e.calcValue, e.userSet);

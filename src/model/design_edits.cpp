@@ -164,6 +164,16 @@ void SetSimulationRange(CVekDoc& doc, int range) {
   doc.RecordEdit(StepName(simRange), before);
 }
 
+std::optional<std::string> SetToleranceSet(CVekDoc& doc, const ToleranceSet& set) {
+  if (auto refused = RefusedDerating(set.c0Derating)) return refused;
+  for (int i = 0; i < kToleranceItemCount; ++i) {
+    const auto item = static_cast<ToleranceItem>(i);
+    if (auto refused = RefusedTolerance(item, set[item])) return refused;
+  }
+  doc.SetTolerances(set);
+  return std::nullopt;
+}
+
 int ExtractPlant(CVekDoc& doc, int loopMemory, bool keepPlantMemory, std::string& error) {
   CBodeData& bode = doc.bodeData();
   CSymbols& s = doc.symbols();

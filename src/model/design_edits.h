@@ -53,6 +53,12 @@ void SetPlantTurned(CVekDoc& doc, bool turned);
 // The input voltage the Spice page simulates.
 void SetSimulationRange(CVekDoc& doc, int range);
 
+// The design's tolerance set (the Tolerances page; vek-cli --tol and --derating): refused with the
+// reason when an item or the derating lies outside its range, else taken and the design marked
+// modified. The undo history keeps the design's records, which the tolerance set is not one of, so a
+// change of it is not a step there.
+std::optional<std::string> SetToleranceSet(CVekDoc& doc, const ToleranceSet& set);
+
 // The plant of a measured loop (the loop in loopMemory divided by the design's compensator) into the
 // first free memory, stored as computed (not turned); unless keepPlantMemory, that memory becomes
 // the Generic design's plant. Returns the memory, or -1 with the reason in error.
@@ -84,6 +90,7 @@ class CDesignEditor {
   void SetMeasurementTurned(int memory, bool turned) { vek::SetMeasurementTurned(m_doc, memory, turned); }
   void SetPlantTurned(bool turned) { vek::SetPlantTurned(m_doc, turned); }
   void SetSimulationRange(int range) { vek::SetSimulationRange(m_doc, range); }
+  std::optional<std::string> SetToleranceSet(const ToleranceSet& set) { return vek::SetToleranceSet(m_doc, set); }
   // The response page's curve boxes: which curves the design shows. Saved with the design; a view
   // setting, so not a step of its own.
   void SetCurveState(int CSymbols::*state, int shown) { m_doc.symbols().*state = shown; }

@@ -82,6 +82,7 @@ void CVekDoc::WipeActionLog() {
 }
 
 void CVekDoc::NewDocument() {
+  m_tolerances = DefaultToleranceSet();
   m_history.Clear();
   m_cleanSteps = 0;
   ClearExchangeData();
@@ -105,7 +106,7 @@ bool CVekDoc::OpenDocument(const std::string& path, std::string* error, IReporte
         repairs = RepairLoadedSymbols(m_symbols);
         Recalculate();
       },
-      error);
+      error, &m_tolerances);
   if (!ok) {
     // A half-read archive must not leave a half-loaded design behind.
     NewDocument();
@@ -128,14 +129,28 @@ bool CVekDoc::OpenDocument(const std::string& path, std::string* error, IReporte
 }
 
 bool CVekDoc::SaveDocument(const std::string& path, std::string* error) {
-  if (!CVekArchive::Save(path, m_symbols, m_bode, m_spice, error)) return false;
+  if (!CVekArchive::Save(path, m_symbols, m_bode, m_spice, error, &m_tolerances)) return false;
   SetPath(path);
   m_modified = false;
   m_cleanSteps = m_history.position();
   return true;
 }
 
+bool CVekDoc::SetTolerances(const ToleranceSet& set) {
+  if (RefusedDerating(set.c0Derating)) return false;
+  for (int i = 0; i < kToleranceItemCount; ++i)
+    if (RefusedTolerance(static_cast<ToleranceItem>(i), set.items[static_cast<std::size_t>(i)])) return false;
+  if (set == m_tolerances) return true;
+  m_tolerances = set;
+  m_log.emplace_back("Tolerances changed");
+  // Undoing the design's steps no longer leads back to the saved file: it held other tolerances.
+  m_cleanSteps = std::nullopt;
+  ShowModified(true);
+  return true;
+}
+
 void CVekDoc::ResetToDefaults() {
+  m_tolerances = DefaultToleranceSet();
   m_history.Clear();
   m_cleanSteps = std::nullopt;
   ClearExchangeData();

@@ -7,6 +7,7 @@
 #include "bode/bode_data.h"
 #include "model/edit_history.h"
 #include "model/symbols.h"
+#include "tolerance/tolerance_set.h"
 
 namespace vek {
 
@@ -41,6 +42,11 @@ class CVekDoc {
   SpiceLoopResponse& spiceResponse() { return m_spice; }
   const SpiceLoopResponse& spiceResponse() const { return m_spice; }
   const std::vector<std::string>& actionLog() const { return m_log; }
+  // The tolerances of the built design, saved with it.
+  const ToleranceSet& tolerances() const { return m_tolerances; }
+  // A user's change of the tolerance set (checked beforehand with RefusedTolerance and
+  // RefusedDerating; a set they refuse is not taken and false returned). Marks the design modified.
+  bool SetTolerances(const ToleranceSet& set);
   // For the user-interface layer, which records its own rejections (an enumeration value the
   // list does not hold) beside the document's entries.
   void AddLogLine(const std::string& line) { m_log.push_back(line); }
@@ -99,6 +105,7 @@ class CVekDoc {
   void ApplyStep(const std::vector<int>& ordinals, const std::vector<SymbolState>& states, const DesignSideState& side);
 
   CSymbols m_symbols;
+  ToleranceSet m_tolerances = DefaultToleranceSet();
   std::vector<std::string> m_log;
   unsigned m_logWipes = 0;
   CBodeData m_bode;

@@ -11,6 +11,7 @@
 #include "ui/response/tab_tab_review_graph.h"
 #include "ui/review/tab_review_circuit.h"
 #include "ui/simulation/tab_review_verification.h"
+#include "ui/tolerance/tab_review_tolerance.h"
 #include "ui/transient/tab_review_transient.h"
 
 namespace vek {
@@ -41,6 +42,8 @@ const char* ReviewTabText(ReviewTab tab) {
       return "Spice Simulation";
     case ReviewTab::kTransient:
       return "Transient";
+    case ReviewTab::kTolerance:
+      return "Tolerances";
   }
   return "";
 }
@@ -75,6 +78,8 @@ CReviewPage* CreateReviewPage(ReviewTab tab, CDocSignals& signals_, QWidget* par
       return new CTabReviewVerification(signals_, parent);
     case ReviewTab::kTransient:
       return new CTabReviewTransient(signals_, parent);
+    case ReviewTab::kTolerance:
+      return new CTabReviewTolerance(signals_, parent);
   }
   return nullptr;
 }

@@ -20,8 +20,9 @@ enum class ReviewTab : int {
   kSummary,
   kSpiceSimulation,
   kTransient,
+  kTolerance,
 };
-inline constexpr int kReviewTabCount = 12;
+inline constexpr int kReviewTabCount = 13;
 
 // The tab text of a page.
 const char* ReviewTabText(ReviewTab tab);

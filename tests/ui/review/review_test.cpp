@@ -57,7 +57,8 @@ class ReviewTest : public QObject {
                                "Coeffs (TI)",         "Coeffs (Microchip)",
                                "Coeffs (Normalised)", "Power Loss Budget",
                                "Debug Log",           "Summary",
-                               "Spice Simulation",    "Transient"};
+                               "Spice Simulation",    "Transient",
+                               "Tolerances"};
     QStringList texts;
     for (int i = 0; i < view.tabs()->count(); ++i) texts << view.tabs()->tabText(i);
     QCOMPARE(texts, expected);
@@ -75,7 +76,8 @@ class ReviewTest : public QObject {
                               "vek::CTabReviewDebug",
                               "vek::CTabReviewSummary",
                               "vek::CTabReviewVerification",
-                              "vek::CTabReviewTransient"};
+                              "vek::CTabReviewTransient",
+                              "vek::CTabReviewTolerance"};
     for (int i = 0; i < classes.size(); ++i) {
       QCOMPARE(QString::fromLatin1(view.page(static_cast<ReviewTab>(i))->metaObject()->className()), classes[i]);
     }
@@ -86,20 +88,20 @@ class ReviewTest : public QObject {
     CDocSignals signals_(doc);
     CVekViewReview view(signals_);
     QTabWidget* tabs = view.tabs();
-    QCOMPARE(VisibleTabs(tabs), 7);  // a new design is analog
+    QCOMPARE(VisibleTabs(tabs), 8);  // a new design is analog
 
     CSymbols& s = doc.symbols();
     s.ad.SetCalculatedEnum(kDigital);
     doc.RecalculateAfterChange(-1);
-    QCOMPARE(VisibleTabs(tabs), 7);  // only the technology hint chooses again
+    QCOMPARE(VisibleTabs(tabs), 8);  // only the technology hint chooses again
     doc.UpdateAllViews(kHintTechnology);
-    QCOMPARE(VisibleTabs(tabs), 12);
+    QCOMPARE(VisibleTabs(tabs), 13);
     for (int i = 2; i <= 6; ++i) QVERIFY(tabs->isTabVisible(i));
 
     s.ad.SetCalculatedEnum(kAnalog);
     doc.RecalculateAfterChange(-1);
     doc.UpdateAllViews(kHintTechnology);
-    QCOMPARE(VisibleTabs(tabs), 7);
+    QCOMPARE(VisibleTabs(tabs), 8);
     QCOMPARE(tabs->tabText(2), QStringLiteral("Coeffs (Infineon)"));  // hidden, not removed
   }
 
