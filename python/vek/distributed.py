@@ -15,6 +15,10 @@ def _run_batch(job):
     return [fn(item) for item in batch]
 
 
+def _run_batch_of(batch, fn):
+    return [fn(item) for item in batch]
+
+
 def default_batch_size(count, workers):
     """Enough batches to keep every worker busy to the end (four per worker), each large enough
     that scheduling one costs little beside evaluating it (a design evaluation takes about a
@@ -40,7 +44,8 @@ def map_designs(fn, inputs, client=None, batch_size=None, workers=None):
     size = batch_size or default_batch_size(len(inputs), workers)
     jobs = [(fn, inputs[i : i + size]) for i in range(0, len(inputs), size)]
     if client is not None:
-        batches = client.gather(client.map(_run_batch, jobs, pure=False))
+        # Each batch travels as its own argument: dask would read a (function, ...) tuple as a task.
+        batches = client.gather(client.map(_run_batch_of, [batch for _, batch in jobs], fn=fn, pure=False))
     else:
         with concurrent.futures.ProcessPoolExecutor(max_workers=workers) as pool:
             batches = list(pool.map(_run_batch, jobs))

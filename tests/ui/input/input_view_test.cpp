@@ -158,7 +158,8 @@ class InputViewTest : public QObject {
     QCOMPARE(f.messages.size(), std::size_t{1});
     QCOMPARE(f.messages[0].icon, QMessageBox::Warning);
     QCOMPARE(f.messages[0].caption, QStringLiteral("Warning"));
-    QCOMPARE(f.messages[0].text, QStringLiteral("Measured data has not been loaded: the Generic topology takes its plant from it. Please load data and try again."));
+    QCOMPARE(f.messages[0].text, QStringLiteral("Measured data has not been loaded: the Generic topology takes its "
+                                                "plant from it. Please load data and try again."));
     QCOMPARE(f.s().top.value, double(kBuck));
     QCOMPARE(f.spec()->topologyList()->currentText(), QStringLiteral("Buck"));
 
