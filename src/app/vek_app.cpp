@@ -94,8 +94,8 @@ int CVekApp::TakeScreenshot(const CommandLine& line) {
   if (!SelectTab(m_frame->inputView()->tabs(), line.inputTab, "--input-tab") ||
       !SelectTab(m_frame->reviewView()->tabs(), line.reviewTab, "--review-tab"))
     return 2;
-  // A fixed size, whatever placement the settings hold, so that pictures of the window compare.
-  m_frame->resize(1306, 856);
+  // A given size, whatever placement the settings hold, so that pictures of the window compare.
+  m_frame->resize(line.width, line.height);
   m_frame->show();
   QApplication::processEvents();
   QApplication::processEvents();

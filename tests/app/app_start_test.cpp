@@ -43,6 +43,13 @@ class AppStartTest : public QObject {
                                       << "" << false;
     QTest::newRow("unknown option") << QStringList{"--open", "a.vek"} << ""
                                     << "" << false;
+    QTest::newRow("a table is a measurement") << QStringList{"loop.csv", "d.vek"} << "d.vek"
+                                              << "loop.csv" << true;
+    QTest::newRow("picture size") << QStringList{"--size", "1366x768", "d.vek"} << "d.vek"
+                                  << "" << true;
+    for (const char* bad : {"1366", "1366x", "x768", "1366x768x2", "50x50", "-1366x768", "wide"})
+      QTest::newRow(bad) << QStringList{"--size", bad} << ""
+                         << "" << false;
   }
   void CommandLineSortsFiles() {
     QFETCH(QStringList, args);
