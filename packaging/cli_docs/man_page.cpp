@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "model/ascii_text.h"
+
 namespace vek::packaging {
 
 namespace {
@@ -34,7 +36,7 @@ std::string Roff(const std::string& text) {
 }
 
 std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : s) c = AsciiUpper(c);
   return s;
 }
 

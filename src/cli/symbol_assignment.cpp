@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "cli/message_text.h"
+#include "model/ascii_text.h"
 #include "model/enumerations.h"
 #include "model/number_text.h"
 #include "model/symbol_entry.h"
@@ -17,7 +18,7 @@ namespace {
 constexpr std::size_t kMaxSuggestLength = 64;
 
 char Lower(char c) {
-  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return AsciiLower(c);
 }
 
 std::size_t EditDistanceIgnoringCase(std::string_view a, std::string_view b) {

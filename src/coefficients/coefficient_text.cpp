@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 
+#include "model/ascii_text.h"
 #include "model/engine_values.h"
 #include "model/enumerations.h"
 #include "model/number_text.h"
@@ -45,7 +46,7 @@ constexpr std::array<CoeffTextKind, kKinds.size()> kKindList = MakeKindList();
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   }
   return true;
 }

@@ -1,5 +1,6 @@
 #include "model/symbols.h"
 
+#include "model/ascii_text.h"
 #include "model/number_text.h"
 
 namespace vek {
@@ -21,19 +22,6 @@ constexpr SymbolDef kDefs[kSymbolCount] = {
 #undef VEK_REAL
 #undef VEK_ENUM
 };
-
-// ASCII only: std::tolower follows the process locale, and under a Turkish one 'I' does not lower
-// to 'i', so "VIN" would no longer find Vin. Symbol names are plain ASCII.
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
 
 // Ranges that belong to the table itself; the stages set the others on every calculation.
 void SetDefaultRange(CSymbols& s) {
@@ -63,7 +51,7 @@ CSymbols::CSymbols() {
 
 int CSymbols::FindByName(std::string_view text) const {
   for (int i = 0; i < kSymbolCount; ++i)
-    if (EqualsIgnoringCase(kDefs[i].name, text)) return i;
+    if (EqualsIgnoringAsciiCase(kDefs[i].name, text)) return i;
   return -1;
 }
 

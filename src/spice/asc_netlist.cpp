@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "model/ascii_text.h"
 #include "model/errors.h"
 #include "model/number_text.h"
 #include "model/shown_text.h"
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 
 std::string Lower(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : out) c = AsciiLower(c);
   return out;
 }
 
@@ -422,8 +423,8 @@ class CSheetNetlister {
     const std::string inst = p.HasAttr("InstName") ? p.Attr("InstName") : "";
     // The element letter decides what the simulator makes of a line, so a name that does not
     // begin with it gets it in front.
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(e.prefix[0])));
-    e.name = !inst.empty() && std::toupper(static_cast<unsigned char>(inst[0])) == letter ? inst : letter + inst;
+    const char letter = AsciiUpper(e.prefix[0]);
+    e.name = !inst.empty() && AsciiUpper(inst[0]) == letter ? inst : letter + inst;
     const auto pick = [&](const char* key, const std::string& fallback) {
       return p.HasAttr(key) ? p.Attr(key) : fallback;
     };

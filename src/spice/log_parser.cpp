@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "bode/bode_data.h"
+#include "model/ascii_text.h"
 #include "model/number_text.h"
 #include "model/shown_text.h"
 #include "model/symbols.h"
@@ -77,7 +78,7 @@ std::optional<double> LeadingNumber(std::string_view text) {
 
 std::string Lower(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : out) c = AsciiLower(c);
   return out;
 }
 

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "model/ascii_text.h"
+
 namespace vek {
 
 namespace {
@@ -66,7 +68,7 @@ std::string DefaultLtspicePath() {
 bool IsWindowsProgram(std::string_view path) {
   if (path.size() < 4) return false;
   std::string ext(path.substr(path.size() - 4));
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : ext) c = AsciiLower(c);
   return ext == ".exe";
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "model/ascii_text.h"
 #include "model/errors.h"
 #include "model/number_text.h"
 #include "spice/spice_expression.h"
@@ -492,7 +493,7 @@ class CDeckMaker {
     }
     // Behavioural sources reading element currents need probes as well.
     for (const SpiceElement& e : m_netlist.elements) {
-      if (std::toupper(static_cast<unsigned char>(e.name[0])) != 'B') continue;
+      if (AsciiUpper(e.name[0]) != 'B') continue;
       for (const std::string& c : CurrentsRead(e.Tail())) m_probes.insert(c);
     }
     for (const std::string& n : nodes) {
@@ -535,7 +536,7 @@ class CDeckMaker {
   // ---- elements
 
   std::string Element(const SpiceElement& e, bool top) {
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(e.name[0])));
+    const char letter = AsciiUpper(e.name[0]);
     std::vector<std::string> nodes = e.nodes;
     std::string out;
     const std::string lower = SpiceLower(e.name);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "model/ascii_text.h"
 #include "model/errors.h"
 #include "model/number_text.h"
 
@@ -545,7 +546,7 @@ std::optional<double> CSpiceParameters::Evaluate(std::string_view expression) co
 
 std::string SpiceLower(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : out) c = AsciiLower(c);
   return out;
 }
 

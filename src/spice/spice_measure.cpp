@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "model/ascii_text.h"
 #include "model/errors.h"
 #include "model/number_text.h"
 #include "spice/spice_expression.h"
@@ -341,8 +342,7 @@ std::vector<std::string> SpiceFourierLog(const SpiceFourier& four, const SpiceWa
     if (shownTrace.size() > 2 &&
         (shownTrace[0] == 'V' || shownTrace[0] == 'v' || shownTrace[0] == 'I' || shownTrace[0] == 'i') &&
         shownTrace[1] == '(')
-      shownTrace = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(shownTrace[0])))) +
-                   SpiceLower(shownTrace.substr(1));
+      shownTrace = std::string(1, AsciiUpper(shownTrace[0])) + SpiceLower(shownTrace.substr(1));
     lines.push_back(CFormat("N-Period=%d", four.periods));
     lines.push_back("Fourier components of " + shownTrace);
     lines.push_back("DC component:" + CFormat("%.12g", dc));

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <sstream>
 
+#include "model/ascii_text.h"
 #include "model/errors.h"
 #include "model/number_text.h"
 #include "spice/log_decoding.h"
@@ -79,7 +80,7 @@ std::string SpiceSymbolKey(std::string_view name) {
       out += '/';
       while (i + 1 < name.size() && (name[i + 1] == '\\' || name[i + 1] == '/')) ++i;
     } else {
-      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      out += AsciiLower(c);
     }
   }
   return out;

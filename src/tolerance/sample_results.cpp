@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "model/ascii_text.h"
 #include "model/enumerations.h"
 #include "model/number_text.h"
 #include "model/symbols.h"
@@ -30,7 +31,7 @@ const ResultRow& Row(SampleResult r) {
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "model/ascii_text.h"
 #include "model/number_text.h"
 
 namespace vek {
@@ -54,7 +55,7 @@ const ItemRow& Row(ToleranceItem item) {
 }
 
 char Lower(char c) {
-  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return AsciiLower(c);
 }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "coefficients/coefficient_text.h"
+#include "model/ascii_text.h"
 #include "model/enumerations.h"
 #include "model/symbols.h"
 #include "scoped_locale.h"
+#include "spice/ltspice_location.h"
 
 namespace vek {
 namespace {
@@ -301,6 +304,20 @@ TEST(FindByName, IgnoresCaseWhateverTheProcessLocale) {
   EXPECT_EQ(s.FindByName("vin"), s.Vin.ordinal);
   EXPECT_EQ(s.FindByName("IO_MAX"), s.Io_max.ordinal);
   EXPECT_EQ(s.FindByName("ISOLATED"), s.isolated.ordinal);
+}
+
+// The same for every other name the program compares: coefficient kinds, the simulator's program
+// extension, whatever the user typed in capitals.
+TEST(AsciiCase, KindsAndExtensionsMatchWhateverTheProcessLocale) {
+  test::ScopedLocale locale;
+  if (!locale.SwitchToFirstOf({"tr_TR.UTF-8", "tr_TR.utf8", "tr_TR"}))
+    GTEST_SKIP() << "no Turkish locale is installed (scripts/setup-deps generates tr_TR.UTF-8)";
+  EXPECT_EQ(FindCoeffTextKind("TIIQ"), FindCoeffTextKind("TiIq"));
+  EXPECT_TRUE(FindCoeffTextKind("TIIQ").has_value());
+  EXPECT_TRUE(IsWindowsProgram("C:/LTSPICE/XVIIX64.EXE"));
+  EXPECT_TRUE(EqualsIgnoringAsciiCase("ISOLATED", "isolated"));
+  EXPECT_EQ(AsciiLowerCopy("VIN_MIN"), "vin_min");
+  EXPECT_EQ(AsciiUpperCopy("simi"), "SIMI");
 }
 
 TEST(NameOf, GivesTheNameOrQuestionMarks) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "model/ascii_text.h"
 #include "model/number_text.h"
 
 namespace vek {
@@ -17,7 +18,7 @@ bool IsDigit(char c) {
 bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view word) {
   if (text.size() - at < word.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[at + i])) != word[i]) return false;
+    if (AsciiLower(text[at + i]) != word[i]) return false;
   return true;
 }
 
