@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "bode/text_lines.h"
 #include "model/number_text.h"
 
 namespace vek {
@@ -92,21 +93,15 @@ MeasurementRead ReadSimulatorExport(std::string_view text, const std::string& so
   std::vector<std::string> traces;
   std::string step;
   std::size_t firstOfRun = 0;  // index of the first curve of the present run
-  std::size_t number = 0;
-  std::size_t pos = 0;
   const auto fail = [&](std::string reason) {
     result.curves.clear();
     result.error = std::move(reason);
     return result;
   };
-  while (pos < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(pos, end - pos);
-    pos = end;
-    if (pos < text.size() && text[pos] == '\r') ++pos;
-    if (pos < text.size() && text[pos] == '\n') ++pos;
-    ++number;
+  CTextLines lines(text);
+  std::string_view line;
+  while (lines.Next(line)) {
+    const std::size_t number = lines.number();
 
     if (number == 1) {
       SplitTabs(line, fields);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "bode/text_lines.h"
 #include "model/number_text.h"
 
 namespace vek {
@@ -15,29 +16,6 @@ constexpr double kRadiansPerDegree = std::numbers::pi / 180;
 constexpr std::size_t kMaxLinesBeforeData = 200;
 constexpr std::size_t kPreviewRows = 8;
 constexpr int kDecimalLookAhead = 1000;
-
-// Walks the lines of a text ending with LF, CR LF or CR, counting them from 1.
-class LineReader {
- public:
-  explicit LineReader(std::string_view text) : m_text(text) {}
-  bool Next(std::string_view& line) {
-    if (m_pos >= m_text.size()) return false;
-    std::size_t end = m_text.find_first_of("\r\n", m_pos);
-    if (end == std::string_view::npos) end = m_text.size();
-    line = m_text.substr(m_pos, end - m_pos);
-    m_pos = end;
-    if (m_pos < m_text.size() && m_text[m_pos] == '\r') ++m_pos;
-    if (m_pos < m_text.size() && m_text[m_pos] == '\n') ++m_pos;
-    ++m_number;
-    return true;
-  }
-  std::size_t number() const { return m_number; }
-
- private:
-  std::string_view m_text;
-  std::size_t m_pos = 0;
-  std::size_t m_number = 0;
-};
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
@@ -130,7 +108,7 @@ std::string ColumnName(const TableLayout& layout, std::size_t column) {
 MeasurementRead ReadTextTable(std::string_view text, const std::string& source,
                               const std::optional<std::vector<ColumnRole>>& columns, TablePreview* preview) {
   MeasurementRead result;
-  LineReader reader(text);
+  CTextLines reader(text);
   std::string_view line;
   std::vector<std::string_view> fields;
 
@@ -159,7 +137,7 @@ MeasurementRead ReadTextTable(std::string_view text, const std::string& source,
   // A first line of whole numbers reads under either decimal sign; the lines after it tell (a comma
   // inside a field of a table not separated by commas is a decimal comma).
   if (layout.decimal == '.' && layout.delimiter != ',') {
-    LineReader ahead = reader;
+    CTextLines ahead = reader;
     std::string_view next;
     for (int n = 0; n < kDecimalLookAhead && ahead.Next(next);) {
       if (IsSkipped(next)) continue;
@@ -188,7 +166,7 @@ MeasurementRead ReadTextTable(std::string_view text, const std::string& source,
     preview->layout = layout;
     preview->roles = headerRoles;
     preview->rows.clear();
-    LineReader rows(text);
+    CTextLines rows(text);
     std::string_view l;
     while (rows.Next(l) && preview->rows.size() < kPreviewRows) {
       if (rows.number() < layout.firstDataLine || IsSkipped(l)) continue;

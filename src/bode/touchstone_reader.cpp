@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "bode/text_lines.h"
 #include "model/number_text.h"
 
 namespace vek {
@@ -114,21 +115,16 @@ MeasurementRead ReadTouchstone(std::string_view text, const std::string& source)
   std::size_t pointLine = 0;
   MeasuredCurve curve;
   curve.name = source + " S21";
-  std::size_t number = 0;
-  std::size_t pos = 0;
   const auto fail = [&](std::string reason) {
     result.curves.clear();
     result.error = std::move(reason);
     return result;
   };
-  while (pos < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = WithoutComment(text.substr(pos, end - pos));
-    pos = end;
-    if (pos < text.size() && text[pos] == '\r') ++pos;
-    if (pos < text.size() && text[pos] == '\n') ++pos;
-    ++number;
+  CTextLines lines(text);
+  std::string_view raw;
+  while (lines.Next(raw)) {
+    const std::size_t number = lines.number();
+    std::string_view line = WithoutComment(raw);
     Words(line, words);
     if (words.empty()) continue;
     if (words[0].front() == '#') {

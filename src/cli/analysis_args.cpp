@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "cli/message_text.h"
+#include "cli/option_value.h"
 
 namespace vek::cli {
 
@@ -39,20 +40,15 @@ bool Applies(const ValueOption& o, CliCommand c) {
          (o.sweep && c == CliCommand::kSweep) || (o.save && c == CliCommand::kSave);
 }
 
-bool Named(const std::string& a, const char* name) {
-  const std::string n = name;
-  return a == n || a.starts_with(n + "=");
-}
-
 }  // namespace
 
 bool IsAnalysisOption(CliCommand c, const std::string& a) {
   for (const ValueOption& o : kValueOptions)
-    if (Applies(o, c) && Named(a, o.name)) return true;
-  if (Named(a, "--tol")) return c == CliCommand::kTolerance || c == CliCommand::kSave;
+    if (Applies(o, c) && IsOptionNamed(a, o.name)) return true;
+  if (IsOptionNamed(a, "--tol")) return c == CliCommand::kTolerance || c == CliCommand::kSave;
   if (a == "--worst-case") return c == CliCommand::kTolerance;
-  if (Named(a, "--vary") || Named(a, "--result")) return c == CliCommand::kSweep;
-  if (a == "-o" || Named(a, "--output")) return c == CliCommand::kTolerance;
+  if (IsOptionNamed(a, "--vary") || IsOptionNamed(a, "--result")) return c == CliCommand::kSweep;
+  if (a == "-o" || IsOptionNamed(a, "--output")) return c == CliCommand::kTolerance;
   return false;
 }
 
@@ -63,14 +59,9 @@ bool ParseAnalysisOption(const std::vector<std::string>& args, std::size_t& i, C
     options.analysis.worstCase = true;
     return true;
   }
-  const std::size_t eq = a.find('=');
-  const std::string name = a.substr(0, eq);
+  std::string name;
   std::string value;
-  if (eq != std::string::npos) {
-    value = a.substr(eq + 1);
-  } else if (i + 1 < args.size()) {
-    value = args[++i];
-  } else {
+  if (!SplitOptionValue(args, i, name, value)) {
     error = name + " needs a value";
     return false;
   }

@@ -4,15 +4,12 @@
 
 #include "bode/bode_data.h"
 #include "cli/message_text.h"
+#include "cli/option_value.h"
 #include "model/number_text.h"
 
 namespace vek::cli {
 
 namespace {
-
-bool IsNamed(const std::string& a, std::string_view name) {
-  return a == name || (a.size() > name.size() && a.starts_with(name) && a[name.size()] == '=');
-}
 
 std::string_view ValueHint(const std::string& name) {
   if (name == "--bode" || name == "--measurement") return " needs the measurement file FILE";
@@ -37,20 +34,15 @@ bool TakeMemory(const std::string& name, const std::string& value, std::optional
 }  // namespace
 
 bool IsBodeOption(const std::string& a, bool importCommand) {
-  if (IsNamed(a, "--memory") || IsNamed(a, "--columns")) return true;
-  return !importCommand && (IsNamed(a, "--bode") || IsNamed(a, "--measurement") || IsNamed(a, "--plant-memory"));
+  if (IsOptionNamed(a, "--memory") || IsOptionNamed(a, "--columns")) return true;
+  return !importCommand &&
+         (IsOptionNamed(a, "--bode") || IsOptionNamed(a, "--measurement") || IsOptionNamed(a, "--plant-memory"));
 }
 
 bool ParseBodeOption(const std::vector<std::string>& args, std::size_t& i, CliOptions& options, std::string& error) {
-  const std::string& a = args[i];
-  const std::size_t eq = a.find('=');
-  const std::string name = a.substr(0, eq);
+  std::string name;
   std::string value;
-  if (eq != std::string::npos) {
-    value = a.substr(eq + 1);
-  } else if (i + 1 < args.size()) {
-    value = args[++i];
-  } else {
+  if (!SplitOptionValue(args, i, name, value)) {
     error = name + std::string(ValueHint(name));
     return false;
   }

@@ -385,9 +385,10 @@ bool ParseCliArgs(const std::vector<std::string>& args, CliOptions& options, std
                                 options.command == CliCommand::kImpedance ||
                                 options.command == CliCommand::kEfficiency || options.command == CliCommand::kSweep)) {
       options.csv = true;
-    } else if (a == "--json" && (options.command == CliCommand::kCalc || options.command == CliCommand::kPlantFit ||
-                                 options.command == CliCommand::kTolerance || options.command == CliCommand::kEfficiency ||
-                                 options.command == CliCommand::kSweep || !designCommand)) {
+    } else if (a == "--json" &&
+               (options.command == CliCommand::kCalc || options.command == CliCommand::kPlantFit ||
+                options.command == CliCommand::kTolerance || options.command == CliCommand::kEfficiency ||
+                options.command == CliCommand::kSweep || !designCommand)) {
       options.json = true;
     } else {
       error = "unknown option " + Quoted(a) + " for " + command + " (see vek-cli --help)";

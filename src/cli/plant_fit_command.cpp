@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "cli/message_text.h"
+#include "cli/option_value.h"
 #include "control/plant_extraction.h"
 #include "control/plant_fit.h"
 #include "model/design_edits.h"
@@ -17,10 +18,6 @@
 namespace vek::cli {
 
 namespace {
-
-bool IsNamed(const std::string& a, std::string_view name) {
-  return a == name || (a.size() > name.size() && a.starts_with(name) && a[name.size()] == '=');
-}
 
 void NumberArray(JsonWriter& w, const char* key, const std::vector<double>& v) {
   w.Key(key);
@@ -35,7 +32,8 @@ bool IsPlantFitOption(CliCommand command, const std::string& a) {
   if (command == CliCommand::kBodeImport || command == CliCommand::kBodeExport) return false;
   if (a == "--extract-plant") return true;
   if (command != CliCommand::kPlantFit) return false;
-  return a == "--hold-gain" || IsNamed(a, "--fit-memory") || IsNamed(a, "--from") || IsNamed(a, "--to");
+  return a == "--hold-gain" || IsOptionNamed(a, "--fit-memory") || IsOptionNamed(a, "--from") ||
+         IsOptionNamed(a, "--to");
 }
 
 bool ParsePlantFitOption(const std::vector<std::string>& args, std::size_t& i, CliOptions& options,
@@ -49,14 +47,9 @@ bool ParsePlantFitOption(const std::vector<std::string>& args, std::size_t& i, C
     options.holdGain = true;
     return true;
   }
-  const std::size_t eq = a.find('=');
-  const std::string name = a.substr(0, eq);
+  std::string name;
   std::string value;
-  if (eq != std::string::npos) {
-    value = a.substr(eq + 1);
-  } else if (i + 1 < args.size()) {
-    value = args[++i];
-  } else {
+  if (!SplitOptionValue(args, i, name, value)) {
     error = name + (name == "--fit-memory" ? " needs a memory number 0 to 9" : " needs a frequency in Hz");
     return false;
   }

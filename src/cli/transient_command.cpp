@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/message_text.h"
+#include "cli/option_value.h"
 #include "model/number_text.h"
 #include "model/symbols.h"
 #include "report/transient_text.h"
@@ -40,14 +41,9 @@ bool IsTransientOption(CliCommand command, const std::string& a) {
 bool ParseTransientOption(const std::vector<std::string>& args, std::size_t& i, CliOptions& options,
                           std::string& error) {
   const std::string& a = args[i];
-  const std::size_t eq = a.find('=');
-  const std::string name = a.substr(0, eq);
+  std::string name;
   std::string value;
-  if (eq != std::string::npos) {
-    value = a.substr(eq + 1);
-  } else if (i + 1 < args.size()) {
-    value = args[++i];
-  } else {
+  if (!SplitOptionValue(args, i, name, value)) {
     error = name + " needs a value";
     return false;
   }

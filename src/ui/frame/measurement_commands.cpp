@@ -43,10 +43,6 @@ void WriteShowingErrors(QWidget* parent, const QString& path, const std::string&
 
 }  // namespace
 
-bool IsDesignFile(const QString& path) {
-  return QFileInfo(path).suffix().compare(QStringLiteral("vek"), Qt::CaseInsensitive) == 0;
-}
-
 bool ImportMeasurementShowingErrors(QWidget* parent, CVekDoc& doc, const QString& path, IReporter* reporter,
                                     const ColumnChooser& choose, QString* error) {
   MeasurementImportOptions options;

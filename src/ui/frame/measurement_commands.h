@@ -27,9 +27,6 @@ using ColumnChooser =
 bool ImportMeasurementShowingErrors(QWidget* parent, CVekDoc& doc, const QString& path, IReporter* reporter,
                                     const ColumnChooser& choose = {}, QString* error = nullptr);
 
-// Whether a file is a design (its extension .vek) rather than a measurement.
-bool IsDesignFile(const QString& path);
-
 // Writes the displayed measurement memory as CSV (frequency, gain in dB, phase in degrees as shown)
 // to a file the user chooses.
 void ExportMeasurementCsv(QWidget* parent, CVekDoc& doc);

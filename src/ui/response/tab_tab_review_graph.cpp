@@ -630,7 +630,7 @@ void CTabTabReviewGraph::OnMeasured180() {
 
 void CTabTabReviewGraph::OnPlant180() {
   edit().SetPlantTurned(m_plant180->isChecked());
-  ReloadGenericPlant();
+  ShowPlantChoice();
 }
 
 void CTabTabReviewGraph::OnMeasurementChosen(int index) {
@@ -642,10 +642,10 @@ void CTabTabReviewGraph::OnMeasurementChosen(int index) {
 void CTabTabReviewGraph::OnPlantMemoryChosen(int index) {
   if (index < 0) return;
   edit().ChoosePlantMemory(m_plantList->itemData(index).toInt());
-  ReloadGenericPlant();
+  ShowPlantChoice();
 }
 
-void CTabTabReviewGraph::ReloadGenericPlant() {
+void CTabTabReviewGraph::ShowPlantChoice() {
   // The edit has read the plant again and recalculated; every view already shows the new loop.
   Refresh(doc().symbols().plant_measurement_disp.enumValue);
   UpdateGraph();

@@ -58,8 +58,8 @@ class CTabTabReviewGraph : public CReviewPage {
   // the quantised curve is on; empty otherwise (or with the reason the format refuses).
   void EvaluateDigitalLoop();
   void ShowDigitalFigures();
-  // After the Generic plant's memory or phase shift changed.
-  void ReloadGenericPlant();
+  // After the Generic plant's memory or phase shift changed (the edit has recalculated).
+  void ShowPlantChoice();
 
   void FillMemoryLists(int hint);
   void ShowFigures();
